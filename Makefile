@@ -1,0 +1,43 @@
+# Quick start: `make run` opens the editor on an invented demo game, `make test` runs every test.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+DEMO_DIR := $(BUILD)/demo
+
+.PHONY: all build run test test-asan bench fuzz clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@test -f $(DEMO_DIR)/SAVE1.GAM || $(BUILD)/make-demo-game $(DEMO_DIR)
+	cd $(DEMO_DIR) && ../edqsr
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_SANITIZE=ON
+
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+bench:
+	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DEDQSR_BENCH=ON -DEDQSR_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	@if [ -x bench/run ]; then bench/run build-bench; fi
+
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_FUZZ=ON -DEDQSR_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@if [ -x fuzz/run ]; then fuzz/run build-fuzz $${FUZZ_SECONDS:-60}; fi
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

@@ -1,0 +1,40 @@
+#pragma once
+// The one application object: everything a run keeps. Passed by reference to every screen.
+#include <string>
+#include <vector>
+
+#include "edqsr/game_tables.h"
+#include "edqsr/save_game.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "samp04/list_window.h"
+
+// One saved game found by the directory search.
+struct FileEntry {
+  std::string name;  // as the file system gives it, no path
+  int16_t hour = 0, minute = 0, second = 0, month = 1, day = 1, year = 1980;
+};
+
+struct Editor {
+  Editor(Console& c, FileSystem& f) : console(c), fs(f) {}
+
+  TextScreen& Screen() { return console.Text(); }
+
+  Console& console;
+  FileSystem& fs;
+  std::string directory = ".";  // where saved games are searched and the game's data files are read
+
+  SaveGame save;
+  GameTables tables;
+  std::string saveFileName;          // shown after "File:"
+  std::string savePath;              // the file opened for it
+  std::vector<FileEntry> files;      // the saved games found at start-up (at most 10)
+  std::string fileNamePattern = "*.gam";
+
+  ListWindow filePicker;
+  ListWindow planetList;
+  ListWindow pickList;
+  bool showRawBytes = false;
+  bool showByteMask = false;
+  bool insertMode = false;  // the field editor's insert mode, kept for the whole run
+};

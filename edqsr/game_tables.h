@@ -1,0 +1,55 @@
+#pragma once
+// The display tables: saved-game names from the game's configuration file, the program's built-in tables
+// and the texts taken from the game's data files. Filled once per run.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "samp04/pick_list.h"
+
+struct GameTables {
+  // Saved-game names 1-8, each 20 characters; a slot no name was read into holds 20 zero bytes.
+  std::array<std::string, 9> configNames{};
+
+  // Built-in (LoadStaticTables). Index 0 of the 1-based tables is unused.
+  std::vector<std::string> techFieldNames = std::vector<std::string>(7);      // 1-6
+  std::vector<std::string> planetTypeNames = std::vector<std::string>(15);    // 0-14
+  std::vector<std::string> planetNoteNames = std::vector<std::string>(11);    // 0-10
+  std::vector<std::string> planetGrowthNames = std::vector<std::string>(5);   // 0-4
+  std::vector<std::string> weaponNames = std::vector<std::string>(64);        // 0-63
+  std::vector<std::string> computerNames = std::vector<std::string>(12);      // 0-11
+  std::vector<std::string> driveNames = std::vector<std::string>(8);          // 0-7
+  std::vector<std::string> armourNames = std::vector<std::string>(14);        // 0-13
+  std::vector<int16_t> armourBonus = std::vector<int16_t>(14);                // 0-13
+  std::vector<std::string> shieldNames = std::vector<std::string>(12);        // 0-11
+  std::vector<std::string> jammerNames = std::vector<std::string>(11);        // 0-10
+  std::vector<std::string> hullSizeNames = std::vector<std::string>(4);       // 0-3
+  std::vector<int16_t> hullDefaultHits = std::vector<int16_t>(4);             // 0-3
+  std::vector<std::string> pictureColourNames = std::vector<std::string>(7);  // 1-6
+
+  // From the game's data files (LoadGameTexts).
+  std::vector<std::string> specialNames = std::vector<std::string>(31);  // 0-30
+  std::vector<std::string> specialTexts = std::vector<std::string>(31);  // 0-30
+  std::vector<std::string> techNames = std::vector<std::string>(188);    // 1-187
+  std::vector<int16_t> techIndex = std::vector<int16_t>(301);            // 1-300
+
+  // The tables the pick list shows, by kind.
+  PickListNames PickNames() const {
+    PickListNames n;
+    n.tables = {&weaponNames, &armourNames, &shieldNames, &jammerNames, &driveNames, &computerNames, &specialNames};
+    n.specialTexts = &specialTexts;
+    n.techNames = &techNames;
+    n.techIndex = &techIndex;
+    return n;
+  }
+};
+
+// Fills the built-in tables.
+void LoadStaticTables(GameTables& tables);
+// Reads "starmap.exe" and "research.lbx" from `directory` (names matched without regard to case).
+// Missing or short files give empty texts.
+void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& directory);
+// Reads "config.qsr" from `directory`.
+void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory);

@@ -1,0 +1,40 @@
+#pragma once
+// What every screen is handed: the two screen models, the current mode, the keyboard, the speaker and the
+// presenter. Drawing only changes the models; WaitKey presents them and then blocks for one key.
+#include "platform/devices.h"
+#include "platform/graphics_screen.h"
+#include "platform/text_screen.h"
+
+class Console {
+ public:
+  Console(Keyboard& keyboard, Speaker& speaker, Presenter& presenter)
+      : keyboard_(keyboard), speaker_(speaker), presenter_(presenter) {}
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  TextScreen& Text() { return text_; }
+  const TextScreen& Text() const { return text_; }
+  GraphicsScreen& Graphics() { return graphics_; }
+  const GraphicsScreen& Graphics() const { return graphics_; }
+  ScreenMode Mode() const { return mode_; }
+  void SetMode(ScreenMode mode) { mode_ = mode; }
+
+  KeyCode WaitKey() {
+    Present();
+    return keyboard_.ReadKey();
+  }
+  void Present() { presenter_.Present(mode_, text_, graphics_); }
+  void Pause(int milliseconds) {
+    Present();
+    presenter_.Pause(milliseconds);
+  }
+  void Tone(int hertz, int milliseconds) { speaker_.Tone(hertz, milliseconds); }
+
+ private:
+  Keyboard& keyboard_;
+  Speaker& speaker_;
+  Presenter& presenter_;
+  TextScreen text_;
+  GraphicsScreen graphics_;
+  ScreenMode mode_ = ScreenMode::kText;
+};

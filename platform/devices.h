@@ -1,0 +1,31 @@
+#pragma once
+// The machine's services as the program sees them: a keyboard, a tone generator and a presenter that shows
+// the screen models to the user.
+#include "platform/key_codes.h"
+
+class TextScreen;
+class GraphicsScreen;
+
+enum class ScreenMode { kText, kGraphics };
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Blocks until one key press is available and returns its code.
+  virtual KeyCode ReadKey() = 0;
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void Tone(int hertz, int milliseconds) = 0;
+};
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Shows the current model. Called only by Console before a key is read (and before a pause).
+  virtual void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) = 0;
+  // A short pause with the screen as presented (the save notice).
+  virtual void Pause(int milliseconds) { (void)milliseconds; }
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The 640 x 480, 16-colour graphics screen model with an 80 x 30 layer of text cells (8 x 16 pixels each).
+// A pure model: drawing outside the screen is clipped.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class GraphicsScreen {
+ public:
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 480;
+  static constexpr int kTextRows = 30;
+  static constexpr int kTextCols = 80;
+
+  GraphicsScreen() : pixels_(kWidth * kHeight, 0), text_(kTextRows * kTextCols, ' ') {}
+
+  void Clear();  // all pixels black, text layer blank, text position 1, 1
+  uint8_t Pixel(int x, int y) const {
+    return (x < 0 || y < 0 || x >= kWidth || y >= kHeight) ? 0 : pixels_[y * kWidth + x];
+  }
+  void SetPixel(int x, int y, int colour);
+  void Line(int x1, int y1, int x2, int y2, int colour);   // both end points drawn
+  void Circle(int cx, int cy, int radius, int colour);     // outline only
+  void Fill(int x, int y, int colour, int boundary);       // flood fill up to the boundary colour
+
+  // The text layer: written in colour 15 on black at a 1-based text row and column.
+  void Locate(int row, int col);
+  void Print(std::string_view text, bool lineEnd = false);
+  uint8_t TextAt(int row, int col) const { return text_[(row - 1) * kTextCols + (col - 1)]; }
+  int TextRow() const { return textRow_; }
+  int TextCol() const { return textCol_; }
+
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+
+ private:
+  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t> text_;
+  int textRow_ = 1;
+  int textCol_ = 1;
+};

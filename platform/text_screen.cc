@@ -1,0 +1,81 @@
+#include "platform/text_screen.h"
+
+#include <algorithm>
+
+TextScreen::TextScreen() { Cls(); }
+
+void TextScreen::Locate(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+}
+
+void TextScreen::Locate(int row, int col, bool visible) {
+  Locate(row, col);
+  cursorVisible_ = visible;
+}
+
+void TextScreen::Locate(int row, int col, bool visible, int startLine, int stopLine) {
+  Locate(row, col, visible);
+  SetCursorShape(startLine, stopLine);
+}
+
+void TextScreen::SetCursorShape(int startLine, int stopLine) {
+  cursorStart_ = std::clamp(startLine, 0, 7);
+  cursorStop_ = std::clamp(stopLine, 0, 7);
+}
+
+void TextScreen::Color(int fg, int bg) {
+  colorFg_ = fg;
+  colorBg_ = bg;
+}
+
+Cell TextScreen::Blank() const {
+  Cell c;
+  c.ch = ' ';
+  int fg = colorFg_ < 0 ? 0 : colorFg_;
+  int bg = colorBg_ < 0 ? 0 : colorBg_;
+  c.fg = static_cast<uint8_t>(fg % 16);
+  c.blink = (fg / 16) % 2 == 1;
+  c.bg = static_cast<uint8_t>(bg % 8);
+  return c;
+}
+
+void TextScreen::Cls() {
+  cells_.fill(Blank());
+  row_ = 1;
+  col_ = 1;
+}
+
+void TextScreen::ScrollUp() {
+  std::copy(cells_.begin() + kCols, cells_.begin() + kScrollRows * kCols, cells_.begin());
+  std::fill(cells_.begin() + (kScrollRows - 1) * kCols, cells_.begin() + kScrollRows * kCols, Blank());
+}
+
+void TextScreen::LineEnd() {
+  col_ = 1;
+  if (row_ < kScrollRows) {
+    ++row_;
+  } else if (row_ == kScrollRows) {
+    ScrollUp();
+  }
+  // Row 25 lies outside the scrolling area: a line end there stays on row 25.
+}
+
+void TextScreen::PutChar(uint8_t ch) {
+  if (col_ > kCols) LineEnd();
+  Cell c = Blank();
+  c.ch = ch;
+  cells_[Index(row_, col_)] = c;
+  ++col_;
+}
+
+void TextScreen::Print(std::string_view text, bool lineEnd) {
+  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+  if (lineEnd) LineEnd();
+}
+
+std::string TextScreen::Text(int row, int col, int count) const {
+  std::string out;
+  for (int c = col; c < col + count && c <= kCols; ++c) out.push_back(static_cast<char>(At(row, c).ch));
+  return out;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The 80 x 25 text screen model: one CP437 byte and one attribute per cell, 1-based rows and columns.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t fg = 15;  // 0-15, after the display rule
+  uint8_t bg = 1;   // 0-7
+  bool blink = false;
+  bool operator==(const Cell&) const = default;
+};
+
+class TextScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+  static constexpr int kScrollRows = 24;  // a line end on row 24 scrolls rows 1-24
+
+  TextScreen();
+
+  // Places the write position; the cursor's visibility stays as it is.
+  void Locate(int row, int col);
+  // Places the write position and sets visibility.
+  void Locate(int row, int col, bool visible);
+  // Places the write position, sets visibility and shape (first and last scan line of an 8-line cell).
+  void Locate(int row, int col, bool visible, int startLine, int stopLine);
+  void ShowCursor(bool visible) { cursorVisible_ = visible; }
+  void SetCursorShape(int startLine, int stopLine);
+
+  // Sets the colour pair as the program gives it: foreground 0-31 (16-31 blink), background 0-15.
+  void Color(int fg, int bg);
+  int ColorFg() const { return colorFg_; }  // the values as last given
+  int ColorBg() const { return colorBg_; }
+
+  // Every cell becomes a blank in the current colours; the write position goes to 1, 1.
+  void Cls();
+  // Writes bytes at the write position, wrapping past column 80; with lineEnd, then moves to the next line.
+  void Print(std::string_view text, bool lineEnd = false);
+  void PrintLine(std::string_view text) { Print(text, true); }
+  void LineEnd();
+
+  int CursorRow() const { return row_; }
+  int CursorCol() const { return col_ > kCols ? kCols : col_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int CursorStartLine() const { return cursorStart_; }
+  int CursorStopLine() const { return cursorStop_; }
+
+  const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
+  Cell& At(int row, int col) { return cells_[Index(row, col)]; }
+  // The CP437 bytes of columns [col, col + count) of a row.
+  std::string Text(int row, int col = 1, int count = kCols) const;
+
+ private:
+  static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
+  void PutChar(uint8_t ch);
+  void ScrollUp();
+  Cell Blank() const;
+
+  std::array<Cell, kRows * kCols> cells_{};
+  int row_ = 1;
+  int col_ = 1;  // kCols + 1 means "wrap before the next character"
+  int colorFg_ = 15;
+  int colorBg_ = 1;
+  bool cursorVisible_ = false;
+  int cursorStart_ = 6;
+  int cursorStop_ = 7;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Field templates: a line of text whose "#"/"," runs take numbers and whose "\  \" runs take texts.
+// A template is parsed once and reused.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/text_screen.h"
+
+// One value for a field: a number (16- or 32-bit, held as 64-bit) or a CP437 text.
+struct FieldValue {
+  FieldValue(int v) : value(static_cast<int64_t>(v)) {}
+  FieldValue(long v) : value(static_cast<int64_t>(v)) {}
+  FieldValue(long long v) : value(static_cast<int64_t>(v)) {}
+  FieldValue(std::string v) : value(std::move(v)) {}
+  FieldValue(std::string_view v) : value(std::string(v)) {}
+  FieldValue(const char* v) : value(std::string(v)) {}
+  std::variant<int64_t, std::string> value;
+};
+
+class FieldTemplate {
+ public:
+  explicit FieldTemplate(std::string_view text);
+
+  // The text that WriteFields would write for these values (no line end).
+  std::string Format(const std::vector<FieldValue>& values) const;
+
+  struct Piece {
+    enum class Kind { kLiteral, kNumber, kText } kind;
+    std::string literal;          // kLiteral
+    int width = 0;                // kNumber: positions P; kText: total width
+    bool separators = false;      // kNumber
+    bool trailingSign = false;    // kNumber
+  };
+  const std::vector<Piece>& Pieces() const { return pieces_; }
+
+ private:
+  std::vector<Piece> pieces_;
+};
+
+// Writes the formatted values at the cursor in the current colours, then ends the line if asked.
+void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, const std::vector<FieldValue>& values,
+                 bool lineEnd = false);

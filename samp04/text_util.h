@@ -1,0 +1,16 @@
+#pragma once
+// Small shared helpers of the text screens.
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+// The text without leading and trailing spaces (code 32 only; inner spaces stay).
+std::string TrimText(std::string_view text);
+
+// A double-line frame over columns left..right and rows top..bottom, its inside blanked, in the current
+// colours; the cursor is hidden.
+void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right);
+
+// The error tone: 999 Hz for one PC timer tick (about 55 ms).
+void ErrorBeep(Console& console);
