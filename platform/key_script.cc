@@ -1,0 +1,63 @@
+#include "platform/key_script.h"
+
+#include "platform/cp437.h"
+#include "platform/key_names.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+KeyScript ParseKeyScript(std::string_view text) {
+  KeyScript script;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (IsBlank(text[i])) {
+      ++i;
+      continue;
+    }
+    if (text[i] == '#') {
+      while (i < text.size() && text[i] != '\n') ++i;
+      continue;
+    }
+    if (text[i] == '"') {
+      size_t start = i++;
+      std::string literal;
+      bool closed = false;
+      while (i < text.size()) {
+        char c = text[i++];
+        if (c == '\\' && i < text.size() && (text[i] == '"' || text[i] == '\\')) {
+          literal.push_back(text[i++]);
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          literal.push_back(c);
+        }
+      }
+      if (!closed) {
+        script.error = "unterminated text: " + std::string(text.substr(start));
+        return script;
+      }
+      std::string bytes = Utf8ToCp437(literal);
+      if (Cp437StringToUtf8(bytes) != literal) {
+        script.error = "text with a character the PC character set does not have: " +
+                       std::string(text.substr(start, i - start));
+        return script;
+      }
+      for (char c : bytes) script.keys.push_back(static_cast<uint8_t>(c));
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    std::string_view token = text.substr(start, i - start);
+    auto code = KeyFromName(token);
+    if (!code) {
+      script.error = "unknown key name: " + std::string(token);
+      return script;
+    }
+    script.keys.push_back(*code);
+  }
+  return script;
+}

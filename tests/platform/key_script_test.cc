@@ -1,0 +1,49 @@
+#include "platform/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/key_names.h"
+
+namespace {
+
+TEST(KeyScript, NamesTextAndComments) {
+  KeyScript s = ParseKeyScript("Enter down  \"p1\"\t# a comment \"x\"\nShift-F10 alt-0 Ctrl-PgUp F12 \"a\\\"b\"");
+  ASSERT_EQ(s.error, "");
+  std::vector<KeyCode> want = {kEnter, kDown, 'p', '1', kShiftF10, kAlt0, kCtrlPgUp, kF12, 'a', '"', 'b'};
+  EXPECT_EQ(s.keys, want);
+}
+
+TEST(KeyScript, TextKeepsBlanksAndBecomesCp437) {
+  KeyScript s = ParseKeyScript("\"1 2\" \"\xC2\xBB\"");  // "»" is 175
+  ASSERT_EQ(s.error, "");
+  EXPECT_EQ(s.keys, (std::vector<KeyCode>{'1', ' ', '2', 175}));
+}
+
+TEST(KeyScript, ErrorsNameTheToken) {
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Enter Entr Esc", "unknown key name: Entr"},
+      {"Enter \"abc", "unterminated text: \"abc"},
+      {"\"\xE2\x82\xAC\"", "text with a character the PC character set does not have: \"\xE2\x82\xAC\""},
+  };
+  for (const auto& c : cases) {
+    KeyScript s = ParseKeyScript(c.script);
+    EXPECT_EQ(s.error, c.error) << c.script;
+  }
+}
+
+TEST(KeyScript, EveryListedNameRoundTrips) {
+  for (const auto& k : KeyNames()) {
+    auto code = KeyFromName(k.name);
+    ASSERT_TRUE(code.has_value()) << k.name;
+    EXPECT_EQ(*code, k.code) << k.name;
+  }
+  EXPECT_EQ(*KeyFromName("Alt-9"), 0x8000);
+  EXPECT_EQ(*KeyFromName("Ctrl-F6"), 0x6300);
+  EXPECT_EQ(*KeyFromName("Alt-F6"), 0x6D00);
+  EXPECT_EQ(*KeyFromName("Ctrl-F12"), 0x8A00);
+}
+
+}  // namespace
