@@ -1,0 +1,3 @@
+#include "edqsr/empire/main_data_editor.h"
+
+void RunMainDataEditor(Editor&) {}
