@@ -1,0 +1,3 @@
+#include "edqsr/ships/ship_editor.h"
+
+void RunShipDesignEditor(Editor& ed) { (void)ed; }
