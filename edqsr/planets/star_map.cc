@@ -1,0 +1,3 @@
+#include "edqsr/planets/star_map.h"
+
+int ShowStarMap(Editor&, std::span<const int16_t>, int position) { return position; }
