@@ -5,6 +5,7 @@
 
 #include "edqsr/game_tables.h"
 #include "edqsr/record.h"
+#include "edqsr/save_game.h"
 
 inline constexpr int kTechFieldCount = 6;
 inline constexpr int kTechLevelsPerField = 50;
