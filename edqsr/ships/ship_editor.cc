@@ -1,3 +1,292 @@
 #include "edqsr/ships/ship_editor.h"
 
-void RunShipDesignEditor(Editor& ed) { (void)ed; }
+#include "edqsr/ships/ship_design_screen.h"
+#include "platform/key_codes.h"
+#include "samp04/field_editor.h"
+#include "samp04/pick_list.h"
+
+namespace {
+
+namespace f = design_field;
+
+constexpr KeyCode kLowerE = 'e';
+constexpr KeyCode kUpperE = 'E';
+
+constexpr int kFirstDesign = 1;
+constexpr int kLastDesign = kDesignCount;
+
+struct Item {
+  Field field;
+  int min, max;
+  int pickKind;  // 0: no pick list
+  int pickCount;
+  int pickOrigin;
+  int markerRow;  // 0: never current
+};
+
+// Items 1-17; index 0 is unused.
+constexpr Item kItems[] = {
+    {},
+    {f::kArmour, 0, 13, kPickArmours, 14, 0, 8},
+    {f::kShield, 0, 11, kPickShields, 12, 0, 9},
+    {f::kJammer, 0, 10, kPickJammers, 11, 0, 10},
+    {f::kDrive, 0, 9, kPickDrives, 8, 0, 11},  // steps reach 9 although the drives end at 7
+    {f::kComputer, 0, 11, kPickComputers, 12, 0, 12},
+    {f::kManeuver, 0, 9, kPickClasses, 10, 0, 13},
+    {f::kWeaponType[0], 0, 63, kPickWeapons, 63, 1, 14},
+    {f::kWeaponType[1], 0, 63, kPickWeapons, 63, 1, 15},
+    {f::kWeaponType[2], 0, 63, kPickWeapons, 63, 1, 16},
+    {f::kWeaponType[3], 0, 63, kPickWeapons, 63, 1, 17},
+    {f::kWeaponCount[0], 0, 99, 0, 0, 0, 0},
+    {f::kWeaponCount[1], 0, 99, 0, 0, 0, 0},
+    {f::kWeaponCount[2], 0, 99, 0, 0, 0, 0},
+    {f::kWeaponCount[3], 0, 99, 0, 0, 0, 0},
+    {f::kSpecial[0], 0, 30, kPickSpecials, 31, 0, 14},
+    {f::kSpecial[1], 0, 30, kPickSpecials, 31, 0, 15},
+    {f::kSpecial[2], 0, 30, kPickSpecials, 31, 0, 16},
+};
+constexpr int kArmourItem = 1, kManeuverItem = 6, kFirstWeapon = 7, kLastWeapon = 10, kFirstSpecial = 15,
+              kLastSpecial = 17;
+constexpr int kWeaponCountShift = 4;  // item j + 4 is the count of weapon item j
+
+constexpr int kMarkerCol = 42;
+const char kMarkerLeft[] = "\xC4\xAE\xB0";   // ─«░ points at a component or weapon line
+const char kMarkerRight[] = "\xB0\xAF\xC4";  // ░»─ points at a special's line
+
+constexpr NumberField kPictureField{3, Align::kLeft, false, 9, 67, -32768, 32767};
+constexpr NumberField kHitsField{6, Align::kRight, false, 12, 55, -32768, 32767};
+
+bool IsWeapon(int item) { return item >= kFirstWeapon && item <= kLastWeapon; }
+
+void EraseMarker(TextScreen& screen, int item) {
+  screen.Color(15, 1);
+  screen.Locate(kItems[item].markerRow, kMarkerCol);
+  screen.Print("   ");
+}
+
+void DrawMarker(TextScreen& screen, int item) {
+  screen.Color(10, 1);
+  screen.Locate(kItems[item].markerRow, kMarkerCol);
+  screen.Print(item >= kFirstSpecial ? kMarkerRight : kMarkerLeft);
+  screen.Color(15, 1);
+}
+
+// Every section over what is on the screen, without clearing it.
+void RedrawAll(Editor& ed, const DesignCopies& copies, int n) {
+  TextScreen& screen = ed.Screen();
+  DrawNameSection(screen, ed.tables, copies, n);
+  DrawComponentSection(screen, ed.tables, copies.working);
+  DrawWeaponSection(screen, ed.tables, copies.working);
+  DrawPictureSection(screen, ed.tables, copies.working);
+}
+
+// The item's pick list, always opened on its first entry.
+void PickItemValue(Editor& ed, ShipDesign& working, int item) {
+  const Item& it = kItems[item];
+  ListWindow& window = ed.pickList;
+  window.frameStyle = 2;
+  window.left = 42;
+  window.width = 37;
+  window.top = 1;
+  window.height = 24;
+  window.itemCount = static_cast<int16_t>(it.pickCount);
+  window.currentItem = 1;
+  PickList(ed.console, ed.tables.PickNames(), it.pickKind, it.pickOrigin, window);
+  if (window.accepted == 1) {
+    int value = it.pickOrigin == 0 ? window.chosenItem - 1 : window.chosenItem;
+    ApplyItemChange(working, item, ItemOp::kSet, value);
+  }
+}
+
+int UpFrom(int j) {
+  if (j == 16 || j == 17) return j - 1;
+  if (j >= 2 && j <= 10) return j - 1;
+  return j;
+}
+
+int DownFrom(int j) {
+  if (j == 15 || j == 16) return j + 1;
+  if (j >= 1 && j <= 9) return j + 1;
+  return j;
+}
+
+// Weapons 1-4 pair with specials 1, 2, 3, 3; specials 1-3 go back to weapons 1-3.
+int TabFrom(int j) {
+  if (IsWeapon(j)) return j == kLastWeapon ? kLastSpecial : j + (kFirstSpecial - kFirstWeapon);
+  if (j >= kFirstSpecial && j <= kLastSpecial) return j - (kFirstSpecial - kFirstWeapon);
+  return j;
+}
+
+}  // namespace
+
+void ApplyItemChange(ShipDesign& working, int item, ItemOp op, int value) {
+  if (item < kArmourItem || item > kLastSpecial) return;
+  const Item& it = kItems[item];
+  int x = GetDesignField(working, it.field);
+  switch (op) {
+    case ItemOp::kStepDown:
+      if (it.min < x) --x;
+      break;
+    case ItemOp::kStepUp:
+      if (x < it.max) ++x;
+      break;
+    case ItemOp::kSet:
+      x = value;
+      break;
+  }
+  SetDesignField(working, it.field, x);
+}
+
+bool EditDesignRecord(Editor& ed, DesignCopies& copies, int n) {
+  TextScreen& screen = ed.Screen();
+  ShipDesign& working = copies.working;
+  int j = 1, k = 1;
+  bool refresh = true;
+  auto moveTo = [&](int target) {
+    if (target != j) {
+      k = j;
+      j = target;
+    }
+  };
+  auto countChange = [&](ItemOp op, int value) {
+    if (!IsWeapon(j)) return;
+    ApplyItemChange(working, j + kWeaponCountShift, op, value);
+    refresh = true;
+  };
+  for (;;) {
+    if (refresh) {
+      if (j <= kManeuverItem) {
+        DrawComponentSection(screen, ed.tables, working);
+      } else {
+        DrawWeaponSection(screen, ed.tables, working);
+      }
+    }
+    refresh = false;
+    EraseMarker(screen, k);
+    DrawMarker(screen, j);
+
+    switch (ed.console.WaitKey()) {
+      case kHome:
+        moveTo(kArmourItem);
+        break;
+      case kEnd:
+        moveTo(kLastWeapon);
+        break;
+      case kPgUp:
+        moveTo(kFirstWeapon);
+        break;
+      case kPgDn:
+        moveTo(kFirstSpecial);
+        break;
+      case kUp:
+        moveTo(UpFrom(j));
+        break;
+      case kDown:
+        moveTo(DownFrom(j));
+        break;
+      case kTab:
+        moveTo(TabFrom(j));
+        break;
+      case kLeft:
+        ApplyItemChange(working, j, ItemOp::kStepDown);
+        refresh = true;
+        break;
+      case kRight:
+        ApplyItemChange(working, j, ItemOp::kStepUp);
+        refresh = true;
+        break;
+      case kDel:
+        ApplyItemChange(working, j, ItemOp::kSet, 0);
+        RedrawAll(ed, copies, n);
+        refresh = true;
+        break;
+      case kCtrlEnter:
+        PickItemValue(ed, working, j);
+        RedrawAll(ed, copies, n);
+        refresh = true;
+        break;
+      case kCtrlHome:
+        countChange(ItemOp::kSet, 0);
+        break;
+      case kCtrlEnd:
+        countChange(ItemOp::kSet, 99);
+        break;
+      case kCtrlLeft:
+        countChange(ItemOp::kStepDown, 0);
+        break;
+      case kCtrlRight:
+        countChange(ItemOp::kStepUp, 0);
+        break;
+      case kEnter:
+        return true;
+      case kEsc:
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
+void RunShipDesignEditor(Editor& ed) {
+  if (!ed.save.file) return;
+  GameFile& file = *ed.save.file;
+  TextScreen& screen = ed.Screen();
+  DesignCopies copies;
+  int n = kFirstDesign;
+  bool redraw = true;
+  auto setHull = [&](int size) {
+    SetDesignField(copies.working, f::kHullSize, size);
+    WriteShipDesign(file, n, copies.working);
+  };
+  auto editNumber = [&](Field field, const NumberField& where) {
+    int64_t value = EditNumber(ed.console, ed.insertMode, GetDesignField(copies.working, field), where);
+    SetDesignField(copies.working, field, static_cast<int>(value));
+    WriteShipDesign(file, n, copies.working);
+  };
+  for (;;) {
+    if (redraw) {
+      ReadShipDesign(file, n, copies);
+      DrawShipDesignScreen(screen, ed.tables, copies, n);
+    }
+    redraw = true;
+    switch (ed.console.WaitKey()) {
+      case kAlt1:
+        setHull(0);
+        break;
+      case kAlt2:
+        setHull(1);
+        break;
+      case kAlt3:
+        setHull(2);
+        break;
+      case kAlt4:
+        setHull(3);
+        break;
+      case kAltP:
+        editNumber(f::kPicture, kPictureField);
+        break;
+      case kAltE:
+      case kLowerE:
+      case kUpperE:
+        editNumber(f::kHitPoints, kHitsField);
+        break;
+      case kCtrlHome:
+        n = kFirstDesign;
+        break;
+      case kUp:
+        if (n > kFirstDesign) --n;
+        break;
+      case kDown:
+        if (n < kLastDesign) ++n;
+        break;
+      case kEnter:
+        if (EditDesignRecord(ed, copies, n)) WriteShipDesign(file, n, copies.working);
+        break;
+      case kEsc:
+        return;
+      default:
+        redraw = false;
+        break;
+    }
+  }
+}

@@ -1,0 +1,44 @@
+#include "edqsr/ships/ship_design.h"
+
+namespace {
+constexpr int kPictureCount = 144;
+constexpr int kPicturesPerColour = 24;
+constexpr int kVariants = 6;
+const char kUnknown[] = "*unknown*";
+}  // namespace
+
+void ReadShipDesign(GameFile& file, int n, DesignCopies& copies) {
+  file.ReadAt(DesignOffset(n), copies.working.data(), copies.working.size());
+  file.ReadAt(DesignOffset(n), copies.stored.data(), copies.stored.size());
+}
+
+void WriteShipDesign(GameFile& file, int n, const ShipDesign& working) {
+  WriteRegions(file, {Region{DesignOffset(n), working}});
+}
+
+std::string DesignName(const ShipDesign& design) {
+  std::string name;
+  for (int i = 0; i < kDesignNameLength && design[i] != 0; ++i) name.push_back(static_cast<char>(design[i]));
+  return name;
+}
+
+bool HasNameEnd(const ShipDesign& design) {
+  for (int i = 0; i <= kDesignNameLength; ++i) {
+    if (design[i] == 0) return true;
+  }
+  return false;
+}
+
+PictureFacts DescribePicture(const GameTables& tables, int picture) {
+  PictureFacts facts;
+  // The remainder is taken non-negative so a negative number still names a variant 0-5.
+  facts.variant = ((picture % kVariants) + kVariants) % kVariants;
+  if (picture < 0 || picture >= kPictureCount) {
+    facts.colour = kUnknown;
+    facts.size = kUnknown;
+    return facts;
+  }
+  facts.colour = tables.pictureColourNames[picture / kPicturesPerColour + 1];
+  facts.size = tables.hullSizeNames[(picture % kPicturesPerColour) / kVariants];
+  return facts;
+}

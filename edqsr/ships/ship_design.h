@@ -1,0 +1,61 @@
+#pragma once
+// One ship design: 68 bytes at a fixed place in the saved game, named fields over them, and the picture
+// rule. Bytes that no field names (12-23, 46-49) are carried through untouched.
+#include <cstdint>
+#include <string>
+
+#include "edqsr/game_tables.h"
+#include "edqsr/record.h"
+#include "edqsr/save_game.h"
+#include "platform/files.h"
+
+using ShipDesign = ByteRecord<kDesignRecordSize>;
+
+// The record's named fields (16-bit signed words).
+namespace design_field {
+inline constexpr Field kHullSize{24, 2};
+inline constexpr Field kPicture{26, 2};
+inline constexpr Field kWeaponType[4] = {{28, 2}, {30, 2}, {32, 2}, {34, 2}};
+inline constexpr Field kWeaponCount[4] = {{36, 2}, {38, 2}, {40, 2}, {42, 2}};
+inline constexpr Field kManeuver{44, 2};
+inline constexpr Field kSpecial[3] = {{50, 2}, {52, 2}, {54, 2}};
+inline constexpr Field kShield{56, 2};
+inline constexpr Field kJammer{58, 2};
+inline constexpr Field kComputer{60, 2};
+inline constexpr Field kArmour{62, 2};
+inline constexpr Field kDrive{64, 2};
+inline constexpr Field kHitPoints{66, 2};
+}  // namespace design_field
+
+inline constexpr int kDesignNameLength = 11;  // bytes 0-10 are shown; byte 11 only ends the name
+
+// The design being shown, twice: the working copy that commands change and that alone is written, and
+// the stored copy exactly as last read, shown only in the raw view.
+struct DesignCopies {
+  ShipDesign working{};
+  ShipDesign stored{};
+};
+
+// File offset of design n (1-6).
+inline int64_t DesignOffset(int n) { return kDesignRegionOffset + int64_t(n - 1) * kDesignRecordSize; }
+
+// Reads design n into the working copy, then again into the stored copy.
+void ReadShipDesign(GameFile& file, int n, DesignCopies& copies);
+// Writes the working copy as design n: a checked, flushed write of those 68 bytes only.
+void WriteShipDesign(GameFile& file, int n, const ShipDesign& working);
+
+// Bytes 0-10 up to the first NUL among them.
+std::string DesignName(const ShipDesign& design);
+// True when one of bytes 0-11 is NUL.
+bool HasNameEnd(const ShipDesign& design);
+
+inline int16_t GetDesignField(const ShipDesign& d, Field f) { return static_cast<int16_t>(GetField(d, f)); }
+inline void SetDesignField(ShipDesign& d, Field f, int value) { SetField(d, f, value); }
+
+// What a picture number stands for.
+struct PictureFacts {
+  std::string colour;  // "*unknown*" outside 0-143
+  std::string size;    // "*unknown*" outside 0-143
+  int variant = 0;     // 0-5, for any number
+};
+PictureFacts DescribePicture(const GameTables& tables, int picture);

@@ -1,0 +1,142 @@
+#include "edqsr/ships/ship_design_screen.h"
+
+#include <vector>
+
+#include "edqsr/ships/raw_view.h"
+#include "qsr_b_01/ship_help_box.h"
+#include "samp04/field_template.h"
+
+namespace {
+
+namespace f = design_field;
+
+const char kUnknown[] = "*unknown*";
+const char kNone[] = "NONE";
+
+constexpr int kSeparatorCol = 47;
+constexpr int kPictureCol = 49;
+
+// A text field of the given total width: a backslash, width - 2 blanks, a backslash.
+std::string TextField(int width) { return "\\" + std::string(width - 2, ' ') + "\\"; }
+
+// The table's entry when the value indexes it, else "*unknown*".
+std::string Lookup(const std::vector<std::string>& table, int value) {
+  if (value < 0 || value >= static_cast<int>(table.size())) return kUnknown;
+  return table[value];
+}
+
+void WriteAt(TextScreen& screen, int row, int col, const std::string& tmpl,
+             const std::vector<FieldValue>& values, bool lineEnd) {
+  screen.Locate(row, col);
+  WriteFields(screen, FieldTemplate(tmpl), values, lineEnd);
+}
+
+}  // namespace
+
+std::string HexText(int16_t value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  unsigned v = static_cast<uint16_t>(value);
+  std::string text;
+  do {
+    text.insert(text.begin(), kHex[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  return text;
+}
+
+std::string ManeuverClassText(int value) {
+  static constexpr const char* kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+  if (value < 0 || value > 9) return "???";
+  return kRoman[value];
+}
+
+void DrawNameSection(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n) {
+  screen.Locate(1, 1);
+  DumpBytesWithHeader(screen, copies.stored);
+  WriteAt(screen, 7, 1, "Ship Name:" + TextField(17), {DesignName(copies.working)}, true);
+
+  int hull = GetDesignField(copies.working, f::kHullSize);
+  std::string hullText = kUnknown;
+  int defaultHits = 0;
+  if (hull >= 0 && hull <= 3) {
+    hullText = tables.hullSizeNames[hull];
+    defaultHits = tables.hullDefaultHits[hull];
+  }
+  WriteAt(screen, 7, 25, "Hull Size:[#] " + TextField(15) + " Default HP:[###]  NUM:{#}",
+          {hull, hullText, defaultHits, n}, true);
+}
+
+void DrawComponentSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
+  const std::string nameField = TextField(20);
+  struct Line {
+    const char* label;
+    Field field;
+    const std::vector<std::string>& names;
+  };
+  const Line lines[] = {
+      {"  Armour Type:", f::kArmour, tables.armourNames},
+      {"  Shield Type:", f::kShield, tables.shieldNames},
+      {"  Jammer Type:", f::kJammer, tables.jammerNames},
+      {"   Drive Type:", f::kDrive, tables.driveNames},
+      {"Computer Type:", f::kComputer, tables.computerNames},
+  };
+  int row = 8;
+  for (const Line& line : lines) {
+    int v = GetDesignField(design, line.field);
+    std::string tmpl = std::string(line.label) + "[###]{\\  \\} " + nameField;
+    std::string hex = HexText(static_cast<int16_t>(v));
+    std::string name = Lookup(line.names, v);
+    if (line.field.offset == f::kArmour.offset) {
+      bool known = v >= 0 && v < static_cast<int>(tables.armourBonus.size());
+      int bonus = known ? tables.armourBonus[v] : -1;
+      WriteAt(screen, row++, 1, tmpl + "\xB3 Percentage Bonus:[###]", {v, hex, name, bonus}, true);
+    } else {
+      WriteAt(screen, row++, 1, tmpl, {v, hex, name}, true);
+    }
+  }
+  int maneuver = GetDesignField(design, f::kManeuver);
+  WriteAt(screen, row, 1, "Maneuver Type:[###]{\\  \\} Class " + TextField(7),
+          {maneuver, HexText(static_cast<int16_t>(maneuver)), ManeuverClassText(maneuver)}, true);
+}
+
+void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
+  const std::string weaponTmpl = "_##:[##] QTY:[##] " + TextField(24);
+  for (int i = 1; i <= 4; ++i) {
+    int type = GetDesignField(design, f::kWeaponType[i - 1]);
+    int count = GetDesignField(design, f::kWeaponCount[i - 1]);
+    if (type < 0 || type > 63) type = 0;
+    std::string text = type == 0 ? kNone : Lookup(tables.weaponNames, type);
+    WriteAt(screen, 13 + i, 1, weaponTmpl, {i, type, count, text}, true);
+  }
+  const std::string specialTmpl = ">_##:[##] " + TextField(26) + "\xB3";
+  for (int j = 1; j <= 3; ++j) {
+    int special = GetDesignField(design, f::kSpecial[j - 1]);
+    if (special < 0 || special > 30) special = 0;
+    std::string text = special == 0 ? kNone : Lookup(tables.specialNames, special);
+    WriteAt(screen, 13 + j, 45, specialTmpl, {j, special, text}, true);
+  }
+}
+
+void DrawPictureSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
+  for (int row = 7; row <= 13; ++row) {
+    screen.Locate(row, kSeparatorCol);
+    screen.Print("\xB3");
+  }
+  int picture = GetDesignField(design, f::kPicture);
+  WriteAt(screen, 9, kPictureCol, "Picture Num: ### (###)", {picture + 1, picture}, false);
+  PictureFacts facts = DescribePicture(tables, picture);
+  WriteAt(screen, 10, kPictureCol, "Color:" + TextField(7) + "\xB3Size:" + TextField(7) + "\xB3{#}",
+          {facts.colour, facts.size, facts.variant}, true);
+  WriteAt(screen, 12, kPictureCol, "Hits: ##,###-", {GetDesignField(design, f::kHitPoints)}, true);
+  DrawShipHelpBox(screen);
+}
+
+void DrawShipDesignScreen(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n) {
+  screen.Color(15, 1);
+  screen.Cls();
+  DrawNameSection(screen, tables, copies, n);
+  if (!HasNameEnd(copies.working)) return;
+  DrawComponentSection(screen, tables, copies.working);
+  DrawWeaponSection(screen, tables, copies.working);
+  DrawPictureSection(screen, tables, copies.working);
+}
