@@ -13,29 +13,42 @@ class GraphicsScreen {
   static constexpr int kTextRows = 30;
   static constexpr int kTextCols = 80;
 
-  GraphicsScreen() : pixels_(kWidth * kHeight, 0), text_(kTextRows * kTextCols, ' ') {}
+  GraphicsScreen()
+      : pixels_(kWidth * kHeight, 0), text_(kTextRows * kTextCols, ' '), written_(text_.size(), 0) {}
 
   void Clear();  // all pixels black, text layer blank, text position 1, 1
   uint8_t Pixel(int x, int y) const {
     return (x < 0 || y < 0 || x >= kWidth || y >= kHeight) ? 0 : pixels_[y * kWidth + x];
   }
   void SetPixel(int x, int y, int colour);
-  void Line(int x1, int y1, int x2, int y2, int colour);   // both end points drawn
-  void Circle(int cx, int cy, int radius, int colour);     // outline only
-  void Fill(int x, int y, int colour, int boundary);       // flood fill up to the boundary colour
+  void Line(int x1, int y1, int x2, int y2, int colour);  // both end points drawn
+  void Circle(int cx, int cy, int radius, int colour);    // outline only
+  void Fill(int x, int y, int colour, int boundary);      // flood fill up to the boundary colour
 
   // The text layer: written in colour 15 on black at a 1-based text row and column.
   void Locate(int row, int col);
   void Print(std::string_view text, bool lineEnd = false);
-  uint8_t TextAt(int row, int col) const { return text_[(row - 1) * kTextCols + (col - 1)]; }
+  uint8_t TextAt(int row, int col) const {
+    return InText(row, col) ? text_[(row - 1) * kTextCols + (col - 1)] : ' ';
+  }
+  // True for a cell that text has been written to since the last Clear (a written blank hides the pixels).
+  bool TextWritten(int row, int col) const {
+    return InText(row, col) && written_[(row - 1) * kTextCols + (col - 1)] != 0;
+  }
   int TextRow() const { return textRow_; }
-  int TextCol() const { return textCol_; }
+  int TextCol() const { return textCol_ > kTextCols ? kTextCols : textCol_; }
 
   const std::vector<uint8_t>& Pixels() const { return pixels_; }
 
  private:
+  static bool InText(int row, int col) {
+    return row >= 1 && row <= kTextRows && col >= 1 && col <= kTextCols;
+  }
+  void TextLineEnd();
+
   std::vector<uint8_t> pixels_;
   std::vector<uint8_t> text_;
+  std::vector<uint8_t> written_;
   int textRow_ = 1;
   int textCol_ = 1;
 };
