@@ -1,0 +1,166 @@
+#include "samp04/field_template.h"
+
+#include <cstddef>
+
+namespace {
+
+using Piece = FieldTemplate::Piece;
+
+bool IsField(const Piece& p) { return p.kind != Piece::Kind::kLiteral; }
+
+// The decimal digits of |v|, safe for the most negative value.
+std::string Digits(int64_t v) {
+  uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return std::to_string(magnitude);
+}
+
+std::string WithSeparators(const std::string& digits) {
+  std::string out;
+  size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string FormatText(const std::string& s, int width) {
+  std::string out = s.substr(0, static_cast<size_t>(width));
+  out.resize(static_cast<size_t>(width), ' ');
+  return out;
+}
+
+// Too wide even for the "%" marker: m significant digits and a power of ten.
+std::string Scientific(const std::string& digits, const Piece& field, bool leadingMinus) {
+  int p = field.width;
+  int m = field.trailingSign ? p : p - 1;
+  if (m < 1) m = 1;
+  std::string rounded = digits;
+  if (static_cast<int>(rounded.size()) > m) {
+    bool up = rounded[static_cast<size_t>(m)] >= '5';
+    std::string kept = rounded.substr(0, static_cast<size_t>(m));
+    size_t dropped = rounded.size() - kept.size();
+    if (up) {
+      int i = m - 1;
+      while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++kept[static_cast<size_t>(i)];
+      } else {
+        kept.insert(kept.begin(), '1');
+      }
+    }
+    rounded = kept + std::string(dropped, '0');
+  }
+  int e = static_cast<int>(rounded.size()) - m;
+  std::string mantissa = rounded.substr(0, static_cast<size_t>(m));
+  mantissa.resize(static_cast<size_t>(m), '0');
+
+  std::string out = "%";
+  int w = m + (leadingMinus ? 1 : 0);
+  out += w <= p ? std::string(static_cast<size_t>(p - w), ' ') : std::string("%");
+  if (leadingMinus) out += '-';
+  out += mantissa;
+  out += 'E';
+  out += e < 0 ? '-' : '+';
+  int magnitude = e < 0 ? -e : e;
+  if (magnitude < 10) out += '0';
+  out += std::to_string(magnitude);
+  return out;
+}
+
+std::string FormatNumber(int64_t v, const Piece& field) {
+  std::string digits = Digits(v);
+  std::string t = field.separators ? WithSeparators(digits) : digits;
+  bool leadingMinus = v < 0 && !field.trailingSign;
+  int n = static_cast<int>(t.size()) + (leadingMinus ? 1 : 0);
+  int p = field.width;
+  std::string out;
+  if (n <= p) {
+    out = std::string(static_cast<size_t>(p - n), ' ') + (leadingMinus ? "-" : "") + t;
+  } else if (n <= p + 4) {
+    out = std::string("%") + (leadingMinus ? "-" : "") + t;
+  } else {
+    out = Scientific(digits, field, leadingMinus);
+  }
+  if (field.trailingSign) out += v < 0 ? '-' : ' ';
+  return out;
+}
+
+std::string FormatValue(const FieldValue& value, const Piece& field) {
+  if (field.kind == Piece::Kind::kNumber) {
+    if (const int64_t* n = std::get_if<int64_t>(&value.value)) return FormatNumber(*n, field);
+    // Never paired so by the program: keep the text within the field's positions.
+    return FormatText(std::get<std::string>(value.value), field.width + (field.trailingSign ? 1 : 0));
+  }
+  if (const std::string* s = std::get_if<std::string>(&value.value)) return FormatText(*s, field.width);
+  return FormatText(std::to_string(std::get<int64_t>(value.value)), field.width);
+}
+
+}  // namespace
+
+FieldTemplate::FieldTemplate(std::string_view text) {
+  auto literal = [this](char ch) {
+    if (pieces_.empty() || pieces_.back().kind != Piece::Kind::kLiteral) {
+      pieces_.push_back(Piece{Piece::Kind::kLiteral, "", 0, false, false});
+    }
+    pieces_.back().literal.push_back(ch);
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    char ch = text[i];
+    if (ch == '_' && i + 1 < text.size()) {
+      literal(text[i + 1]);
+      i += 2;
+    } else if (ch == '#') {
+      Piece field{Piece::Kind::kNumber, "", 0, false, false};
+      while (i < text.size() && (text[i] == '#' || text[i] == ',')) {
+        if (text[i] == ',') field.separators = true;
+        ++field.width;
+        ++i;
+      }
+      if (i < text.size() && text[i] == '-') {
+        field.trailingSign = true;
+        ++i;
+      }
+      pieces_.push_back(field);
+    } else if (ch == '\\') {
+      size_t j = i + 1;
+      while (j < text.size() && text[j] == ' ') ++j;
+      if (j < text.size() && text[j] == '\\') {
+        pieces_.push_back(Piece{Piece::Kind::kText, "", static_cast<int>(j - i + 1), false, false});
+        i = j + 1;
+      } else {
+        literal(ch);
+        ++i;
+      }
+    } else {
+      literal(ch);
+      ++i;
+    }
+  }
+}
+
+std::string FieldTemplate::Format(const std::vector<FieldValue>& values) const {
+  std::string out;
+  size_t firstField = 0;
+  while (firstField < pieces_.size() && !IsField(pieces_[firstField])) ++firstField;
+  auto writeLiteralsFrom = [&](size_t i) {
+    for (; i < pieces_.size() && !IsField(pieces_[i]); ++i) out += pieces_[i].literal;
+    return i;
+  };
+  writeLiteralsFrom(0);
+  if (firstField == pieces_.size()) return out;  // no field takes a value
+
+  size_t next = firstField;
+  for (const FieldValue& value : values) {
+    if (next == pieces_.size()) next = writeLiteralsFrom(0);
+    out += FormatValue(value, pieces_[next]);
+    next = writeLiteralsFrom(next + 1);
+  }
+  return out;
+}
+
+void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, const std::vector<FieldValue>& values,
+                 bool lineEnd) {
+  screen.Print(tmpl.Format(values), lineEnd);
+}
