@@ -70,8 +70,18 @@ TEST(GraphicsCircle, RadiusTwoIsTheTwelvePixelRing) {
   GraphicsScreen g;
   g.Circle(100, 50, 2, 12);
   PixelSet expected;
-  for (auto [dx, dy] : {std::pair{2, 0}, {-2, 0}, {0, 2}, {0, -2}, {2, 1}, {2, -1}, {-2, 1}, {-2, -1}, {1, 2},
-                        {-1, 2}, {1, -2}, {-1, -2}}) {
+  for (auto [dx, dy] : {std::pair{2, 0},
+                        {-2, 0},
+                        {0, 2},
+                        {0, -2},
+                        {2, 1},
+                        {2, -1},
+                        {-2, 1},
+                        {-2, -1},
+                        {1, 2},
+                        {-1, 2},
+                        {1, -2},
+                        {-1, -2}}) {
     expected.insert({100 + dx, 50 + dy});
   }
   EXPECT_EQ(PixelsOf(g, 12), expected);

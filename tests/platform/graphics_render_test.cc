@@ -1,0 +1,324 @@
+#include "platform/graphics_render.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// PC palette as 8-bit RGB, to read colours back out of the output.
+const int kRgb[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                         {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                         {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                         {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+
+int PcFromRgb(int r, int g, int b) {
+  for (int c = 0; c < 16; ++c) {
+    if (kRgb[c][0] == r && kRgb[c][1] == g && kRgb[c][2] == b) return c;
+  }
+  return -1;
+}
+int PcFromAnsi(int a) { return ((a & 1) << 2) | (a & 2) | ((a & 4) >> 2); }
+
+// Just enough of a terminal to read a frame back: cursor moves, colours, UTF-8 text, and a sixel image
+// kept aside as its raw data.
+struct Term {
+  struct Cell {
+    char32_t cp = 0;  // 0: never written
+    int fg = -1, bg = -1;
+  };
+  Term(int rows, int cols) : rows(rows), cols(cols), cells(rows * cols) {}
+
+  void Feed(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+      unsigned char ch = s[i];
+      if (ch == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7e)) ++j;
+        Csi(s.substr(i + 2, j - i - 2), s[j]);
+        i = j + 1;
+      } else if (ch == 0x1b && i + 1 < s.size() && s[i + 1] == 'P') {
+        size_t end = s.find("\x1b\\", i);
+        ASSERT_NE(end, std::string::npos);
+        sixel = s.substr(i + 2, end - i - 2);
+        sixelAt = {row, col};
+        i = end + 2;
+      } else {
+        ASSERT_GE(ch, 0x20) << "control byte " << int(ch);
+        char32_t cp = ch;
+        int n = 1;
+        if (ch >= 0xF0)
+          cp = ch & 0x07, n = 4;
+        else if (ch >= 0xE0)
+          cp = ch & 0x0F, n = 3;
+        else if (ch >= 0xC0)
+          cp = ch & 0x1F, n = 2;
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        ASSERT_TRUE(row >= 1 && row <= rows && col >= 1 && col <= cols) << "write at " << row << "," << col;
+        cells[(row - 1) * cols + (col - 1)] = {cp, fg, bg};
+        ++col;
+      }
+    }
+  }
+
+  void Csi(const std::string& params, char final) {
+    std::vector<int> p;
+    size_t start = 0;
+    while (start <= params.size()) {
+      size_t semi = params.find(';', start);
+      if (semi == std::string::npos) semi = params.size();
+      p.push_back(semi > start ? std::stoi(params.substr(start, semi - start)) : 0);
+      start = semi + 1;
+    }
+    if (final == 'H') {
+      row = p.size() > 0 && p[0] ? p[0] : 1;
+      col = p.size() > 1 && p[1] ? p[1] : 1;
+    } else if (final == 'm') {
+      for (size_t k = 0; k < p.size(); ++k) {
+        int v = p[k];
+        if (v == 0)
+          fg = bg = -1;
+        else if (v >= 30 && v <= 37)
+          fg = PcFromAnsi(v - 30);
+        else if (v >= 90 && v <= 97)
+          fg = 8 + PcFromAnsi(v - 90);
+        else if (v >= 40 && v <= 47)
+          bg = PcFromAnsi(v - 40);
+        else if (v >= 100 && v <= 107)
+          bg = 8 + PcFromAnsi(v - 100);
+        else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+          (v == 38 ? fg : bg) = PcFromRgb(p[k + 2], p[k + 3], p[k + 4]);
+          k += 4;
+        }
+      }
+    }
+  }
+
+  const Cell& At(int r, int c) const { return cells[(r - 1) * cols + (c - 1)]; }
+
+  int rows, cols;
+  std::vector<Cell> cells;
+  int row = 1, col = 1, fg = -1, bg = -1;
+  std::string sixel;
+  std::pair<int, int> sixelAt{0, 0};
+};
+
+// A sixel decoder: the image as colour registers (-1 where nothing was set) and the registers' colours.
+struct SixelImage {
+  int width = 0, height = 0;
+  std::vector<int> reg;
+  std::map<int, std::array<int, 3>> palette;  // percent RGB
+  int At(int x, int y) const { return reg[size_t(y) * width + x]; }
+};
+
+SixelImage DecodeSixel(const std::string& dcs) {
+  SixelImage img;
+  size_t i = dcs.find('q');
+  EXPECT_NE(i, std::string::npos);
+  ++i;
+  auto number = [&]() {
+    int n = 0;
+    while (i < dcs.size() && isdigit(static_cast<unsigned char>(dcs[i]))) n = n * 10 + (dcs[i++] - '0');
+    return n;
+  };
+  int x = 0, band = 0, current = 0;
+  auto put = [&](char ch, int count) {
+    int bits = ch - '?';
+    for (int k = 0; k < count; ++k, ++x) {
+      for (int b = 0; b < 6; ++b) {
+        int y = band * 6 + b;
+        if ((bits >> b) & 1) {
+          EXPECT_TRUE(x < img.width && y < img.height) << "pixel outside the raster " << x << "," << y;
+          if (x < img.width && y < img.height) img.reg[size_t(y) * img.width + x] = current;
+        }
+      }
+    }
+  };
+  while (i < dcs.size()) {
+    char ch = dcs[i];
+    if (ch == '"') {
+      ++i;
+      number();
+      ++i;
+      number();
+      ++i;
+      img.width = number();
+      ++i;
+      img.height = number();
+      img.reg.assign(size_t(img.width) * img.height, -1);
+    } else if (ch == '#') {
+      ++i;
+      current = number();
+      if (i < dcs.size() && dcs[i] == ';') {
+        ++i;
+        EXPECT_EQ(number(), 2);
+        std::array<int, 3> rgb{};
+        for (int& v : rgb) {
+          ++i;
+          v = number();
+        }
+        img.palette[current] = rgb;
+      }
+    } else if (ch == '!') {
+      ++i;
+      int count = number();
+      put(dcs[i++], count);
+    } else if (ch == '$') {
+      x = 0;
+      ++i;
+    } else if (ch == '-') {
+      x = 0;
+      ++band;
+      ++i;
+    } else if (ch >= '?' && ch <= '~') {
+      put(ch, 1);
+      ++i;
+    } else {
+      ADD_FAILURE() << "unexpected sixel byte " << int(ch);
+      ++i;
+    }
+  }
+  return img;
+}
+
+// A deterministic scatter of every colour over the screen, with runs long and short.
+GraphicsScreen Scatter() {
+  GraphicsScreen g;
+  uint32_t seed = 12345;
+  for (int y = 0; y < GraphicsScreen::kHeight; ++y) {
+    for (int x = 0; x < GraphicsScreen::kWidth;) {
+      seed = seed * 1103515245 + 12345;
+      int run = 1 + (seed >> 16) % 9;
+      int colour = (seed >> 8) % 16;
+      for (int k = 0; k < run && x < GraphicsScreen::kWidth; ++k) g.SetPixel(x++, y, colour);
+    }
+  }
+  return g;
+}
+
+TEST(GraphicsGlyphs, ASmallFramebufferAsBrailleCellsAndText) {
+  GraphicsScreen g;
+  g.SetPixel(0, 0, 12);  // cell 1,1: top-left dot only
+  g.SetPixel(8, 0, 9);   // cell 1,2: one pixel of 9 against sixteen of 10
+  for (int y = 12; y < 16; ++y) {
+    for (int x = 12; x < 16; ++x) g.SetPixel(x, y, 10);
+  }
+  g.SetPixel(20, 20, 14);   // cell 2,3 under the text "A"
+  g.SetPixel(28, 20, 14);   // cell 2,4 under a written blank
+  g.SetPixel(639, 479, 7);  // the bottom-right dot of the last cell
+  g.Locate(2, 3);
+  g.Print("A ");
+
+  for (bool trueColour : {false, true}) {
+    Term t(30, 80);
+    std::string out = RenderGraphicsFrame(g, TerminalCaps{false, trueColour, 80, 30});
+    t.Feed(out);
+    EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
+    EXPECT_EQ(t.At(1, 1).cp, U'\u2801');
+    EXPECT_EQ(t.At(1, 1).fg, 12);
+    EXPECT_EQ(t.At(1, 2).cp, U'\u2881');
+    EXPECT_EQ(t.At(1, 2).fg, 10);
+    EXPECT_EQ(t.At(2, 3).cp, U'A');
+    EXPECT_EQ(t.At(2, 3).fg, 15);
+    EXPECT_EQ(t.At(2, 4).cp, U' ');
+    EXPECT_EQ(t.At(30, 80).cp, U'\u2880');
+    EXPECT_EQ(t.At(30, 80).fg, 7);
+    int blanks = 0;
+    for (int r = 1; r <= 30; ++r) {
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_NE(t.At(r, c).cp, 0u) << "cell " << r << "," << c << " not drawn";
+        EXPECT_EQ(t.At(r, c).bg, 0);
+        blanks += t.At(r, c).cp == U' ';
+      }
+    }
+    EXPECT_EQ(blanks, 80 * 30 - 4);  // three pixel cells and the "A"
+  }
+}
+
+// The rows of the star map's texts and the place of each on a shorter terminal.
+TEST(GraphicsGlyphs, ShortTerminalKeepsEveryTextLineOnItsOwnRow) {
+  const int textRows[] = {2, 3, 4, 6, 7, 24, 25, 26, 27};
+  GraphicsScreen g;
+  for (int r : textRows) {
+    g.Locate(r, 40);
+    g.Print("row" + std::to_string(r));
+  }
+  g.SetPixel(0, 479, 15);
+  for (int rows = 25; rows <= 29; ++rows) {
+    auto rowOf = MapGraphicsTextRows(g, rows);
+    Term t(rows, 80);
+    t.Feed(RenderGraphicsFrame(g, TerminalCaps{false, false, 80, rows}));
+    int previous = 0;
+    for (int r : textRows) {
+      EXPECT_GT(rowOf[r], previous) << rows << " rows, text row " << r;
+      EXPECT_LE(rowOf[r], rows);
+      previous = rowOf[r];
+      const std::string text = "row" + std::to_string(r);
+      std::string shown;
+      for (int c = 40; c < 40 + int(text.size()); ++c) shown += char(t.At(rowOf[r], c).cp);
+      EXPECT_EQ(shown, text);
+    }
+    EXPECT_NE(t.At(rows, 1).cp, U' ');  // the bottom pixel row lands on the last row
+  }
+  auto same = MapGraphicsTextRows(g, 30);
+  for (int r = 1; r <= 30; ++r) EXPECT_EQ(same[r], r);
+}
+
+TEST(GraphicsSixel, DecodesBackToTheSamePixels) {
+  GraphicsScreen g = Scatter();
+  g.Locate(2, 48);
+  g.Print("Hi");
+  Term t(31, 80);
+  std::string out = RenderGraphicsFrame(g, TerminalCaps{true, false, 80, 31});
+  t.Feed(out);
+  EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
+  EXPECT_EQ(t.sixelAt, (std::pair{1, 1}));
+  SixelImage img = DecodeSixel(t.sixel);
+  ASSERT_EQ(img.width, 640);
+  ASSERT_EQ(img.height, 480);
+  for (int c = 0; c < 16; ++c) {
+    ASSERT_TRUE(img.palette.count(c));
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(img.palette[c][k], kRgb[c][k] * 100 / 255.0, 0.51) << c;
+  }
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) wrong += img.At(x, y) != g.Pixel(x, y);
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(t.At(2, 48).cp, U'H');
+  EXPECT_EQ(t.At(2, 49).cp, U'i');
+  EXPECT_EQ(t.At(2, 48).fg, 15);
+  EXPECT_EQ(t.At(2, 48).bg, 0);
+  EXPECT_EQ(t.At(2, 50).cp, 0u);  // unwritten cells leave the image alone
+}
+
+TEST(GraphicsSixel, ScalesToTheRowsThatFitAboveTheLastOne) {
+  GraphicsScreen g = Scatter();
+  struct Case {
+    TerminalCaps caps;
+    int width, height;
+  } cases[] = {
+      {{true, false, 80, 25, 10, 20}, 800, 480},  // 24 rows of 20 pixels
+      {{true, false, 80, 25, 0, 0}, 640, 384},    // cell size unknown: 8 x 16 assumed
+      {{true, false, 100, 40, 9, 18}, 720, 540},
+  };
+  for (const Case& c : cases) {
+    Term t(c.caps.rows, c.caps.cols);
+    t.Feed(RenderGraphicsFrame(g, c.caps));
+    SixelImage img = DecodeSixel(t.sixel);
+    ASSERT_EQ(img.width, c.width);
+    ASSERT_EQ(img.height, c.height);
+    int wrong = 0;
+    for (int y = 0; y < img.height; ++y) {
+      for (int x = 0; x < img.width; ++x)
+        wrong += img.At(x, y) != g.Pixel(x * 640 / c.width, y * 480 / c.height);
+    }
+    EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+  }
+}
+
+}  // namespace
