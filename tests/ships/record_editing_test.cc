@@ -180,6 +180,27 @@ TEST(ShipDesignRecordEditing, MarkerFollowsTheCurrentItem) {
   }
 }
 
+TEST(ShipDesignRecordEditing, ValueKeysRedrawTheItemsSection) {
+  struct Case {
+    std::vector<KeyCode> keys;
+    int row, col;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{kDown, kRight}, 9, 1, "  Shield Type:[  4]{4   } SCREEN 4  "},
+      {{kPgUp, kLeft}, 14, 1, "#1:[ 2] QTY:[ 4] ZAPPER 2 "},
+      {{kPgUp, kDown, kDown, kCtrlEnd}, 16, 1, "#3:[12] QTY:[99]"},
+      {{kPgDn, kDown, kRight}, 15, 45, ">#2:[ 1] GADGET 1 "},
+  };
+  for (const Case& c : cases) {
+    DesignEditorFixture fx(GameBytes(SixDesigns()));
+    fx.hc.keys.Push(kEnter);
+    for (KeyCode k : c.keys) fx.hc.keys.Push(k);
+    EXPECT_THROW(RunShipDesignEditor(fx.ed), KeysExhausted);
+    EXPECT_EQ(RowUtf8(fx.Screen(), c.row, c.col, static_cast<int>(c.shown.size())), c.shown);
+  }
+}
+
 TEST(ShipDesignRecordEditing, FullRedrawShowsEditedValuesOverTheStoredBytes) {
   DesignEditorFixture fx(GameBytes(SixDesigns()));
   fx.hc.keys.Push({kEnter, kDel});  // armour 1 -> 0

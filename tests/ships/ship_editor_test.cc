@@ -81,7 +81,7 @@ TEST(ShipDesignBrowsing, MovingBetweenDesigns) {
     DesignEditorFixture fx(GameBytes(SixDesigns()));
     for (KeyCode k : c.keys) fx.hc.keys.Push(k);
     EXPECT_FALSE(RunKeys(fx, {}));
-    EXPECT_EQ(RowUtf8(fx.Screen(), 7, 71, 9), "NUM:{" + std::to_string(c.shown) + "}  ") << c.shown;
+    EXPECT_EQ(RowUtf8(fx.Screen(), 7, 73, 7), "NUM:{" + std::to_string(c.shown) + "}") << c.shown;
     EXPECT_EQ(RowUtf8(fx.Screen(), 7, 11, 10).substr(0, strlen(names[c.shown])), names[c.shown]);
     EXPECT_EQ(fx.Bytes(), fx.original);
   }
@@ -93,7 +93,7 @@ TEST(ShipDesignBrowsing, ReenteringStartsAtDesignOne) {
   EXPECT_EQ(RowUtf8(fx.Screen(), 7, 11, 5), "OXBOW");
   EXPECT_FALSE(RunKeys(fx, {}));
   EXPECT_EQ(RowUtf8(fx.Screen(), 7, 11, 10), "KESTREL IV");
-  EXPECT_EQ(RowUtf8(fx.Screen(), 7, 71, 6), "NUM:{1");
+  EXPECT_EQ(RowUtf8(fx.Screen(), 7, 73, 7), "NUM:{1}");
 }
 
 // A keyboard that renames design 1 in the file just before it hands out each key.
@@ -169,7 +169,8 @@ TEST(ShipDesignBrowsing, PictureAndHitPointEdits) {
       EXPECT_EQ(RowUtf8(fx.Screen(), row, col, static_cast<int>(c.offered.size())), c.offered) << c.what;
       EXPECT_EQ(fx.Screen().At(row, col).fg, 1) << c.what;
       EXPECT_EQ(fx.Screen().At(row, col).bg, 7) << c.what;
-      EXPECT_TRUE(fx.Screen().CursorVisible()) << c.what;
+      EXPECT_EQ(fx.Screen().CursorRow(), row) << c.what;
+      EXPECT_EQ(fx.Screen().CursorCol(), col) << c.what;
     }
     DesignEditorFixture fx(bytes);
     fx.hc.keys.Push(c.key);
