@@ -102,12 +102,13 @@ void GraphicsScreen::Fill(int x, int y, int colour, int boundary) {
   const uint8_t paint = PlaneColour(colour);
   const uint8_t border = PlaneColour(boundary);
   if (pixels_[y * kWidth + x] == border) return;
-  // Scanline fill with an explicit stack; `done` keeps a paint colour other than the boundary from being
-  // taken for unfilled area.
-  std::vector<uint8_t> done(pixels_.size(), 0);
+  // Scanline fill with an explicit stack. Painted pixels take the boundary colour when the two are the
+  // same; otherwise `done` keeps painted area from being taken for unfilled area.
+  std::vector<uint8_t> done;
+  if (paint != border) done.assign(pixels_.size(), 0);
   auto open = [&](int px, int py) {
     size_t i = size_t(py) * kWidth + px;
-    return pixels_[i] != border && !done[i];
+    return pixels_[i] != border && (done.empty() || !done[i]);
   };
   std::vector<std::pair<int, int>> stack{{x, y}};
   while (!stack.empty()) {
@@ -119,7 +120,7 @@ void GraphicsScreen::Fill(int x, int y, int colour, int boundary) {
     while (right < kWidth - 1 && open(right + 1, sy)) ++right;
     for (int px = left; px <= right; ++px) {
       pixels_[sy * kWidth + px] = paint;
-      done[sy * kWidth + px] = 1;
+      if (!done.empty()) done[sy * kWidth + px] = 1;
     }
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kHeight) continue;

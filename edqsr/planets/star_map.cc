@@ -84,8 +84,7 @@ class StarMap {
       if (y < extremes_.minY) extremes_.minY = y;
       int bg = 0;
       OwnerColours(GetField(*p, kOwner), dotColour_, bg);  // an unknown owner keeps the last colour
-      g_.Circle(x, y, kDotRadius, dotColour_);
-      g_.Fill(x, y, dotColour_, dotColour_);
+      DrawDot(x, y);
     }
 
     DrawMark(previousMark_, kEraseColour);
@@ -120,6 +119,15 @@ class StarMap {
     int n = order_[a];
     if (n < 1 || n > kMaxPlanets) return nullptr;
     return &ed_.save.planets[n];
+  }
+
+  // A circle filled up to itself. Seeding every inner pixel, not just the centre, mends a dot that an
+  // erased mark has cut into pieces and fills the part on the screen of a dot centred off it.
+  void DrawDot(int x, int y) {
+    g_.Circle(x, y, kDotRadius, dotColour_);
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) g_.Fill(x + dx, y + dy, dotColour_, dotColour_);
+    }
   }
 
   // A diagonal cross of four arms, 4 to 7 pixels out, the centre left free.
