@@ -1,0 +1,206 @@
+#include "edqsr/game_tables.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "edqsr/save_game.h"
+
+namespace {
+
+constexpr char kConfigFile[] = "config.qsr";
+constexpr size_t kConfigFirstRecord = 34;
+constexpr size_t kConfigRecordSize = 20;
+constexpr int kConfigSlots = 8;
+
+constexpr char kStarmapFile[] = "starmap.exe";
+constexpr size_t kSpecialTextsOffset = 232412;
+constexpr int kSpecialCount = 30;
+
+constexpr char kResearchFile[] = "research.lbx";
+constexpr size_t kTechNamesOffset = 2416;
+constexpr int kTechNameCount = 187;
+constexpr size_t kTechSlotsOffset = 612;
+constexpr size_t kTechSlotSize = 6;
+constexpr int kTechSlotCount = 300;
+constexpr uint8_t kNoTechnology = 255;
+
+// Texts are kept to what a one-byte length can hold.
+constexpr size_t kMaxTextLength = 255;
+
+// Reads zero-terminated texts one after another. A text running into the end of the file ends there; past
+// the end every text is empty.
+class TextReader {
+ public:
+  TextReader(const std::vector<uint8_t>& bytes, size_t position) : bytes_(bytes), pos_(position) {}
+
+  std::string Next() {
+    std::string text;
+    while (pos_ < bytes_.size() && bytes_[pos_] != 0) {
+      if (text.size() < kMaxTextLength) text.push_back(static_cast<char>(bytes_[pos_]));
+      ++pos_;
+    }
+    if (pos_ < bytes_.size()) ++pos_;  // the zero byte
+    return text;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t pos_;
+};
+
+// A missing or unreadable file reads as an empty one.
+std::vector<uint8_t> ReadGameFile(FileSystem& fs, const std::string& directory, const char* name) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(fs, FindInDirectoryNoCase(directory, name), bytes)) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+void LoadStaticTables(GameTables& t) {
+  t.techFieldNames = {"",           "Computers", "Construction", "Force Fields", "Planetology",
+                      "Propulsion", "Weapons"};
+  t.planetTypeNames = {"No Habitable Planets2",
+                       "Radiated",
+                       "Toxic",
+                       "Inferno",
+                       "Dead",
+                       "Tundra",
+                       "Barren",
+                       "Minimal",
+                       "Desert",
+                       "Steppe",
+                       "Arid",
+                       "Ocean",
+                       "Jungle",
+                       "Terran",
+                       ""};
+  t.planetNoteNames = {"Normal", "Ultra Poor", "Poor",   "Artifacts", "Rich",  "Ultra Rich",
+                       "4xTech", "Hostile",    "?NULL?", "?Fertile?", "?Gaia?"};
+  t.planetGrowthNames = {"Hostile", "Nothing", "Fertile", "Gaia", "?NULL?"};
+  // Missiles come in pairs (*2 then *5); later pairs add "+n", multiple-warhead kinds "mirvs".
+  t.weaponNames = {"None",
+                   "SPARK GUN",
+                   "PULSE LANCE",
+                   "KESTREL *2",
+                   "KESTREL *5",
+                   "HEAVY SPARK GUN",
+                   "ARC PROJECTOR",
+                   "SHARD CANNON",
+                   "MERLIN *2+1",
+                   "MERLIN *5+1",
+                   "HEAVY PULSE LANCE",
+                   "FLAK SWARM *5",
+                   "RAIL SLINGER",
+                   "TETHER BEAM",
+                   "OSPREY *2+2",
+                   "OSPREY *5+2",
+                   "HEAVY ARC PROJECTOR",
+                   "PRISM EMITTER",
+                   "CLUSTER CHARGE *10",
+                   "HARRIER *2+3",
+                   "HARRIER *5+3",
+                   "HEAVY SHARD CANNON",
+                   "QUENCH RAY",
+                   "HEAVY RAIL SLINGER",
+                   "SHRIKE *2+4 mirvs",
+                   "SHRIKE *5+4 mirvs",
+                   "SIPHON BEAM",
+                   "HEAVY PRISM EMITTER",
+                   "CONDOR *2+5",
+                   "CONDOR *5+5",
+                   "STATIC WHIP",
+                   "HEAVY TETHER BEAM",
+                   "GLASS STORM *5",
+                   "SUNDER CANNON",
+                   "HEAVY QUENCH RAY",
+                   "GRIFFIN *2+6 mirvs",
+                   "GRIFFIN *5+6 mirvs",
+                   "RIPPLE PROJECTOR",
+                   "HEAVY SIPHON BEAM",
+                   "VOID SPIKE",
+                   "HEAVY STATIC WHIP",
+                   "TALON *2+7",
+                   "TALON *5+7",
+                   "NOVA SHEAR",
+                   "HEAVY SUNDER CANNON",
+                   "SPINDLE BOMB *10",
+                   "HEAVY RIPPLE PROJECTOR",
+                   "CORONA LASH",
+                   "ROC *2+8 mirvs",
+                   "ROC *5+8 mirvs",
+                   "HEAVY VOID SPIKE",
+                   "LATTICE BREAKER",
+                   "HEAVY NOVA SHEAR",
+                   "STARFALL LANCE",
+                   "HEAVY CORONA LASH",
+                   "PHOENIX *2+9",
+                   "PHOENIX *5+9",
+                   "HEAVY LATTICE BREAKER",
+                   "ECLIPSE ENGINE",
+                   "HEAVY STARFALL LANCE",
+                   "SHATTERPOINT ARRAY",
+                   "THUNDERHEAD *2+10 mirvs",
+                   "THUNDERHEAD *5+10 mirvs",
+                   "GRAND WORLDSPLITTER ARRAY"};
+  t.computerNames = {"None",    "MARK I",   "MARK II",   "MARK III", "MARK IV", "MARK V",
+                     "MARK VI", "MARK VII", "MARK VIII", "MARK IX",  "MARK X",  "MARK XI"};
+  t.driveNames = {"SOLAR SAIL",   "EMBER DRIVE", "CINDER DRIVE",  "TIDE DRIVE",
+                  "VORTEX DRIVE", "FOLD DRIVE",  "LATTICE DRIVE", "RIFT DRIVE"};
+  t.armourNames.clear();
+  for (const char* armour :
+       {"IRONWEAVE", "CERAMESH", "BASALTINE", "KORVANITE", "LUMITHRAL", "OBSIDRITE", "STELLACITE"}) {
+    t.armourNames.push_back(armour);
+    t.armourNames.push_back(std::string(armour) + " II");
+  }
+  t.armourBonus = {0, 50, 50, 125, 125, 150, 150, 175, 200, 350, 250, 425, 300, 500};
+  t.shieldNames = {"None",     "CLASS I",   "CLASS II", "CLASS III", "CLASS IV",   "CLASS V",
+                   "CLASS VI", "CLASS VII", "CLASS IX", "CLASS XI",  "CLASS XIII", "CLASS XV"};
+  t.jammerNames = {"None",      "JAMMER I",   "JAMMER II",   "JAMMER III", "JAMMER IV", "JAMMER V",
+                   "JAMMER VI", "JAMMER VII", "JAMMER VIII", "JAMMER IX",  "JAMMER X"};
+  t.hullSizeNames = {"SMALL", "MEDIUM", "LARGE", "HUGE"};
+  t.hullDefaultHits = {3, 18, 100, 600};
+  t.pictureColourNames = {"", "Blue", "Green", "Purple", "Red", "White", "Yellow"};
+}
+
+void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& directory) {
+  tables.specialNames.assign(kSpecialCount + 1, "");
+  tables.specialTexts.assign(kSpecialCount + 1, "");
+  tables.specialNames[0] = "No Special";
+  tables.specialTexts[0] = "Nothing";
+  std::vector<uint8_t> starmap = ReadGameFile(fs, directory, kStarmapFile);
+  TextReader specials(starmap, kSpecialTextsOffset);
+  for (int i = 1; i <= kSpecialCount; ++i) {
+    tables.specialNames[i] = specials.Next();
+    tables.specialTexts[i] = specials.Next();
+  }
+
+  std::vector<uint8_t> research = ReadGameFile(fs, directory, kResearchFile);
+  tables.techNames.assign(kTechNameCount + 1, "");
+  TextReader names(research, kTechNamesOffset);
+  for (int i = 1; i <= kTechNameCount; ++i) tables.techNames[i] = names.Next();
+
+  // A slot beyond the end of the file holds no technology.
+  tables.techIndex.assign(kTechSlotCount + 1, 0);
+  int16_t n = 0;
+  for (int m = 1; m <= kTechSlotCount; ++m) {
+    size_t at = kTechSlotsOffset + static_cast<size_t>(m - 1) * kTechSlotSize;
+    if (at < research.size() && research[at] != kNoTechnology) tables.techIndex[m] = ++n;
+  }
+}
+
+void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory) {
+  for (std::string& name : tables.configNames) name.assign(kConfigRecordSize, '\0');
+  std::vector<uint8_t> config = ReadGameFile(fs, directory, kConfigFile);
+  int n = 0;
+  for (size_t pos = kConfigFirstRecord; pos < config.size() && n < kConfigSlots; pos += kConfigRecordSize) {
+    // The last record may be cut short by the end of the file; it is taken as far as it goes.
+    size_t end = std::min(pos + kConfigRecordSize, config.size());
+    std::string record(config.begin() + static_cast<std::ptrdiff_t>(pos),
+                       config.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!IsLetter(record)) continue;
+    record = record.substr(0, record.find('\0'));  // no zero byte: all 20 characters
+    record.resize(kConfigRecordSize, ' ');
+    tables.configNames[++n] = record;
+  }
+}

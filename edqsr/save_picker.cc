@@ -1,0 +1,278 @@
+#include "edqsr/save_picker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "edqsr/program_exit.h"
+#include "platform/key_codes.h"
+
+namespace {
+
+constexpr size_t kMaxFileEntries = 10;
+constexpr int kConfigNameShown = 19;
+constexpr char kNeverProposed[] = "SAVE7.GAM";
+
+constexpr uint8_t kTopLeft = 0xC9;      // ╔
+constexpr uint8_t kHorizontal = 0xCD;   // ═
+constexpr uint8_t kTopJoin = 0xCB;      // ╦
+constexpr uint8_t kTopRight = 0xB8;     // ╕
+constexpr uint8_t kVertical = 0xBA;     // ║
+constexpr uint8_t kTrack = 0xB3;        // │
+constexpr uint8_t kBottomLeft = 0xC8;   // ╚
+constexpr uint8_t kBottomJoin = 0xCA;   // ╩
+constexpr uint8_t kBottomRight = 0xBE;  // ╛
+constexpr uint8_t kMarker = 0xF0;       // ≡
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  return true;
+}
+
+// Byte by byte by character code; a prefix is smaller than the longer name.
+bool NameLess(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+auto When(const FileEntry& e) { return std::tie(e.year, e.month, e.day, e.hour, e.minute, e.second); }
+
+// Nearest integer, halves to the even neighbour.
+int RoundHalfEven(float value) {
+  float down = std::floor(value);
+  float rest = value - down;
+  int n = static_cast<int>(down);
+  if (rest > 0.5f || (rest == 0.5f && n % 2 != 0)) ++n;
+  return n;
+}
+
+std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
+
+void PutChar(TextScreen& s, int row, int col, uint8_t ch) {
+  s.Locate(row, col);
+  s.Print(std::string(1, static_cast<char>(ch)));
+}
+
+void DrawPickerFrame(TextScreen& s, const ListWindow& w, const std::string& pattern) {
+  s.Color(15, 1);
+  std::string inner(static_cast<size_t>(std::max(w.width - 1, 0)), static_cast<char>(kHorizontal));
+  s.Locate(w.top, w.left);
+  s.Print(std::string(1, static_cast<char>(kTopLeft)) + inner + static_cast<char>(kTopJoin) +
+          static_cast<char>(kTopRight));
+  for (int row = w.top + 1; row <= w.top + w.height - 1; ++row) {
+    s.Locate(row, w.left);
+    s.Print(std::string(1, static_cast<char>(kVertical)) + Spaces(w.width - 1) +
+            static_cast<char>(kVertical) + static_cast<char>(kTrack));
+  }
+  s.Locate(w.top + w.height, w.left);
+  s.Print(std::string(1, static_cast<char>(kBottomLeft)) + inner + static_cast<char>(kBottomJoin) +
+          static_cast<char>(kBottomRight));
+  s.Locate(w.top, w.left + 2);
+  s.Print(pattern);
+}
+
+// One picker line: the normalised name, " - " and the configuration name of the same list position.
+std::string PickerLine(const Editor& ed, int entry, int width) {
+  std::string line;
+  if (entry >= 1 && entry <= static_cast<int>(ed.files.size())) {
+    line = NormaliseFileName(ed.files[static_cast<size_t>(entry - 1)].name) + " - ";
+    // Only 8 configuration names exist; later positions show none.
+    if (entry < static_cast<int>(ed.tables.configNames.size())) {
+      std::string name = ed.tables.configNames[static_cast<size_t>(entry)].substr(0, kConfigNameShown);
+      std::replace(name.begin(), name.end(), '\0', ' ');  // an unfilled slot shows as blanks
+      line += name;
+    }
+  }
+  line.resize(static_cast<size_t>(std::max(width - 1, 0)), ' ');
+  return line;
+}
+
+}  // namespace
+
+std::string NormaliseFileName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = Upper(c);
+  size_t first = upper.find_first_not_of(' ');
+  size_t last = upper.find_last_not_of(' ');
+  upper = first == std::string::npos ? "" : upper.substr(first, last - first + 1);
+  size_t dot = upper.find('.');
+  std::string base = upper.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
+  std::string result(12, ' ');
+  result.replace(0, std::min<size_t>(base.size(), 8), base.substr(0, 8));
+  result[8] = '.';
+  result.replace(9, std::min<size_t>(ext.size(), 3), ext.substr(0, 3));
+  return result;
+}
+
+void SortFileEntries(std::vector<FileEntry>& entries) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    size_t smallest = i;
+    for (size_t j = i + 1; j < entries.size(); ++j)
+      if (NameLess(entries[j].name, entries[smallest].name)) smallest = j;
+    if (smallest != i) std::swap(entries[i], entries[smallest]);
+  }
+}
+
+int DefaultSaveGame(const std::vector<FileEntry>& entries) {
+  int result = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (EqualNoCase(entries[i].name, kNeverProposed)) continue;
+    if (result == 0 || When(entries[i]) > When(entries[static_cast<size_t>(result - 1)]))
+      result = static_cast<int>(i) + 1;
+  }
+  return result;
+}
+
+void FindSaveGames(Editor& ed) {
+  std::vector<FileEntry> found;
+  for (const DirEntry& d : FindFiles(ed.directory, ed.fileNamePattern)) {
+    if (d.name.empty() || d.name[0] == '.') continue;
+    FileEntry e;
+    e.name = d.name;
+    found.push_back(e);
+  }
+  if (found.empty()) {
+    ed.Screen().Print("No files", true);
+    throw ProgramExit{0};
+  }
+  // The list holds 10: with more, the first 10 in name order are kept.
+  if (found.size() > kMaxFileEntries) {
+    SortFileEntries(found);
+    found.resize(kMaxFileEntries);
+  }
+  for (FileEntry& e : found) {
+    DirEntry d;
+    if (!StatFile(FindInDirectoryNoCase(ed.directory, e.name), d)) {
+      ed.Screen().Print("Something is TERRIBLY wrong!", true);
+      throw ProgramExit{1};
+    }
+    e.hour = static_cast<int16_t>(d.hour);
+    e.minute = static_cast<int16_t>(d.minute);
+    e.second = static_cast<int16_t>(d.second);
+    e.month = static_cast<int16_t>(d.month);
+    e.day = static_cast<int16_t>(d.day);
+    e.year = static_cast<int16_t>(d.year);
+  }
+  SortFileEntries(found);
+  ed.files = std::move(found);
+}
+
+void ChooseSaveGame(Editor& ed, ListWindow& window) {
+  TextScreen& s = ed.Screen();
+  if (window.left + window.width > 78) window.left = static_cast<int16_t>(79 - window.width);
+  if (window.left < 1) window.left = 1;
+  DrawPickerFrame(s, window, ed.fileNamePattern);
+
+  const int count = static_cast<int>(ed.files.size());
+  window.itemCount = static_cast<int16_t>(count);
+  const int pageSize = std::max(window.height - 1, 1);
+  const int pages = (count + pageSize - 1) / pageSize;
+  const int trackCol = window.left + window.width + 1;
+  int cur = std::clamp<int>(window.currentItem, count > 0 ? 1 : 0, count);
+  int markerRow = window.top + 1;
+
+  for (;;) {
+    int page = count > 0 ? (cur + pageSize - 1) / pageSize : 1;
+    int first = (page - 1) * pageSize + 1;
+    s.Color(15, 1);
+    if (count > 0) {
+      float f = static_cast<float>(cur) / static_cast<float>(count);
+      f = f * 100.0f;
+      f = f / 100.0f;
+      f = f * static_cast<float>(pageSize);
+      int offset = std::max(RoundHalfEven(f), 1);
+      PutChar(s, markerRow, trackCol, kTrack);
+      markerRow = window.top + offset;
+      PutChar(s, markerRow, trackCol, kMarker);
+    }
+    for (int k = 1; k <= pageSize; ++k) {
+      int entry = first + k - 1;
+      if (entry == cur)
+        s.Color(1, 15);
+      else
+        s.Color(15, 1);
+      s.Locate(window.top + k, window.left + 1);
+      s.Print(PickerLine(ed, entry, window.width));
+    }
+    s.Color(15, 1);
+
+    KeyCode key = ed.console.WaitKey();
+    if (count == 0) {
+      // An empty list (the run was started with a named saved game) can only be left.
+      if (key == kEsc) {
+        window.accepted = 0;
+        return;
+      }
+      continue;
+    }
+    switch (key) {
+      case kUp:
+        if (cur > 1) --cur;
+        break;
+      case kDown:
+        if (cur < count) ++cur;
+        break;
+      case kPgUp:
+        if (page > 1) cur -= pageSize;
+        break;
+      case kPgDn:
+        if (page < pages) cur = std::min(cur + pageSize, count);
+        break;
+      case kHome:
+        cur = 1;
+        break;
+      case kEnd:
+        cur = count;
+        break;
+      case kLeft: {
+        int t = first + static_cast<int>(std::floor(static_cast<float>(pageSize) * 0.33333334f));
+        if (t <= count) cur = t;
+        break;
+      }
+      case kRight: {
+        int t = first + static_cast<int>(std::floor(static_cast<float>(pageSize) * 0.6666667f));
+        if (t <= count) cur = t;
+        break;
+      }
+      case kEnter:
+        window.chosenItem = static_cast<int16_t>(cur);
+        window.accepted = 1;
+        window.currentItem = static_cast<int16_t>(cur);
+        return;
+      case kEsc:
+        window.accepted = 0;
+        window.currentItem = window.chosenItem;
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
+  if (!commandLineName.empty()) {
+    ed.saveFileName = commandLineName;
+    bool relative = commandLineName[0] != '/' && !ed.directory.empty() && ed.directory != ".";
+    ed.savePath = ResolvePathNoCase(relative ? ed.directory + "/" + commandLineName : commandLineName);
+    return;
+  }
+  FindSaveGames(ed);
+  ReadConfigNames(ed.tables, ed.fs, ed.directory);
+  // When only SAVE7.GAM exists nothing is proposed; the first entry is highlighted.
+  int proposed = DefaultSaveGame(ed.files);
+  ed.filePicker.currentItem = static_cast<int16_t>(proposed > 0 ? proposed : 1);
+  ChooseSaveGame(ed, ed.filePicker);
+  if (!ed.filePicker.accepted) throw ProgramExit{0};
+  const FileEntry& chosen = ed.files[static_cast<size_t>(ed.filePicker.chosenItem - 1)];
+  ed.saveFileName = chosen.name;
+  ed.savePath = FindInDirectoryNoCase(ed.directory, chosen.name);
+}
