@@ -1,0 +1,174 @@
+#include "samp04/pick_list.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "samp04/field_editor.h"
+#include "samp04/field_template.h"
+
+namespace {
+
+constexpr int kPreviewRow = 1, kPreviewCol = 44, kPreviewWidth = 32;
+constexpr const char* kPreviewTemplate = "[\\                              \\]";
+constexpr const char* kUnknownName = "UNKNOWN!";
+const std::string kNoTechnology(24, '\xFA');
+
+// A table entry, or an empty name for a missing table or an index outside it.
+template <typename T>
+const T* Entry(const std::vector<T>* table, int index) {
+  if (table == nullptr || index < 0 || index >= static_cast<int>(table->size())) return nullptr;
+  return &(*table)[static_cast<size_t>(index)];
+}
+
+std::string EntryName(const PickListNames& names, int kind, int origin, int j) {
+  if (kind >= kPickWeapons && kind <= kPickSpecials) {
+    const std::string* name = Entry(names.tables[static_cast<size_t>(kind - kPickWeapons)], j);
+    return name ? *name : std::string();
+  }
+  if (kind == kPickClasses) return "Class " + NumberToText(j + 1);
+  if (kind >= kPickTechFirst && kind < kPickTechFirst + 6) {
+    const int16_t* tech = Entry(names.techIndex, origin + j - 1);
+    if (tech == nullptr) return std::string();
+    if (*tech == 0) return kNoTechnology;
+    const std::string* name = Entry(names.techNames, *tech);
+    return name ? *name : std::string();
+  }
+  return kUnknownName;
+}
+
+std::string EntryLine(const PickListNames& names, int kind, int origin, int position, int textWidth) {
+  int j = origin == 0 ? position - 1 : position;
+  char prefix[32];
+  std::snprintf(prefix, sizeof prefix, "[%3d] {%2X} ", j, static_cast<unsigned>(j));
+  std::string line = prefix + EntryName(names, kind, origin, j);
+  line.resize(static_cast<size_t>(textWidth), ' ');
+  return line;
+}
+
+void DrawFrame(TextScreen& screen, int left, int width, int top, int height) {
+  std::string border(static_cast<size_t>(std::max(width, 0)), '\xCD');
+  screen.Locate(top, left);
+  screen.Print(border);
+  screen.Locate(top + height, left);
+  screen.Print(border);
+  for (int row = top + 1; row < top + height; ++row) {
+    screen.Locate(row, left);
+    screen.Print("\xBA" + std::string(static_cast<size_t>(std::max(width - 1, 0)), ' ') + "\xBA\xB3");
+  }
+  auto put = [&screen](int row, int col, const char* ch) {
+    screen.Locate(row, col);
+    screen.Print(ch);
+  };
+  put(top, left, "\xC9");
+  put(top, left + width, "\xCB");
+  put(top, left + width + 1, "\xB8");
+  put(top + height, left, "\xC8");
+  put(top + height, left + width, "\xCA");
+  put(top + height, left + width + 1, "\xBE");
+}
+
+// k / M * V rounded to the nearest whole number, halves to even, computed exactly.
+int ThumbOffset(int k, int count, int visible) {
+  long long q = static_cast<long long>(k) * visible;
+  long long whole = q / count, rest = q % count;
+  if (2 * rest > count || (2 * rest == count && whole % 2 == 1)) ++whole;
+  return std::max(1, static_cast<int>(whole));
+}
+
+}  // namespace
+
+void PickList(Console& console, const PickListNames& names, int kind, int origin, ListWindow& window) {
+  TextScreen& screen = console.Text();
+  screen.Color(15, 1);
+  screen.ShowCursor(false);
+  const int width = window.width;
+  if (window.left + width > 78) window.left = static_cast<int16_t>(79 - width);
+  if (window.left < 1) window.left = 1;
+  const int left = window.left, top = window.top;
+  const int visible = std::max(window.height - 1, 1);
+  const int count = window.itemCount;
+  const int textWidth = std::max(width - 1, 0);
+  const int trackCol = left + width + 1;
+  DrawFrame(screen, left, width, top, window.height);
+
+  const int pages = count > 0 ? (count + visible - 1) / visible : 1;
+  int k = count > 0 ? std::clamp<int>(window.currentItem, 1, count) : 1;
+  int previousThumb = top + 1;
+  for (;;) {
+    const int page = (k + visible - 1) / visible;
+    const int first = (page - 1) * visible + 1;
+
+    screen.Locate(previousThumb, trackCol);
+    screen.Print("\xB3");
+    previousThumb = top + (count > 0 ? ThumbOffset(k, count, visible) : 1);
+    screen.Locate(previousThumb, trackCol);
+    screen.Print("\xF0");
+
+    for (int r = 1; r <= visible; ++r) {
+      int position = first + r - 1;
+      bool highlighted = position == k;
+      if (highlighted && kind == kPickSpecials) {
+        const std::string* text = Entry(names.specialTexts, k - 1);
+        std::string preview = text ? *text : std::string();
+        preview.resize(kPreviewWidth, ' ');
+        screen.Color(15, 1);
+        screen.Locate(kPreviewRow, kPreviewCol);
+        WriteFields(screen, FieldTemplate(kPreviewTemplate), {"[" + preview + "]"});
+      }
+      std::string line = position <= count ? EntryLine(names, kind, origin, position, textWidth)
+                                           : std::string(static_cast<size_t>(textWidth), ' ');
+      if (highlighted) {
+        screen.Color(1, 15);
+      } else {
+        screen.Color(15, 1);
+      }
+      screen.Locate(top + r, left + 1);
+      screen.Print(line);
+    }
+    screen.Color(15, 1);
+
+    bool leave = false;
+    switch (console.WaitKey()) {
+      case kUp:
+        if (k > 1) --k;
+        break;
+      case kDown:
+        if (k < count) ++k;
+        break;
+      case kPgUp:
+        if (page > 1) k -= visible;
+        break;
+      case kPgDn:
+        if (page < pages) k = std::min(k + visible, count);
+        break;
+      case kHome:
+        k = 1;
+        break;
+      case kEnd:
+        if (count > 0) k = count;
+        break;
+      case kLeft:
+        if (first + visible / 3 <= count) k = first + visible / 3;
+        break;
+      case kRight:
+        if (first + 2 * visible / 3 <= count) k = first + 2 * visible / 3;
+        break;
+      case kEnter:
+        if (count > 0) {  // nothing to choose in an empty list
+          window.chosenItem = static_cast<int16_t>(k);
+          window.accepted = 1;
+          leave = true;
+        }
+        break;
+      case kEsc:
+        window.accepted = 0;
+        leave = true;
+        break;
+      default:
+        break;
+    }
+    if (leave) break;
+  }
+  window.currentItem = window.chosenItem;
+  screen.Cls();
+}
