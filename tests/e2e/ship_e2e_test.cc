@@ -1,8 +1,10 @@
 // The ship design editor in the real program: one record edit through the terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
@@ -37,16 +39,20 @@ TEST(ShipDesignProgram, RecordEditChangesOnlyThatDesignsArmour) {
   ASSERT_TRUE(tmux.WaitFor(ArmourLine(armour + 1)));
   EXPECT_EQ(dir.Read("SAVE1.GAM"), before) << "record editing writes only on Enter";
   tmux.SendKeys({"Enter"});
-  ASSERT_TRUE(tmux.WaitFor("Escape=Back to Main"));
+  std::vector<uint8_t> expected = before;
+  expected[armourAt] = static_cast<uint8_t>(armour + 1);
+  // Enter writes at once; wait for the file rather than for the screen, which barely changes.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (dir.Read("SAVE1.GAM") != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(dir.Read("SAVE1.GAM"), expected);
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
   tmux.SendKeys({"Escape"});
   ASSERT_TRUE(tmux.WaitFor("Quit(Y/N):"));
   tmux.SendKeys({"y"});
   EXPECT_EQ(tmux.WaitExit(), 0);
-
-  std::vector<uint8_t> expected = before;
-  expected[armourAt] = static_cast<uint8_t>(armour + 1);
   EXPECT_EQ(dir.Read("SAVE1.GAM"), expected);
 }
 
