@@ -53,7 +53,8 @@ class StarMap {
  public:
   StarMap(Editor& ed, std::span<const int16_t> order) : ed_(ed), g_(ed.console.Graphics()), order_(order) {
     // Never read past the order or the planet slots, whatever the count says.
-    count_ = std::clamp<int>(ed.save.planetCount, 0, std::min<int>(kMaxPlanets, int(order.size()) - 1));
+    const int room = std::max(0, std::min<int>(kMaxPlanets, int(order.size()) - 1));
+    count_ = std::clamp<int>(ed.save.planetCount, 0, room);
   }
 
   int Count() const { return count_; }

@@ -240,6 +240,13 @@ TEST(StarMap, NoPlanetsStillOpensAndCloses) {
   f.hc.keys.Push({kDown, kUp, kEnter});
   EXPECT_EQ(ShowStarMap(f.ed, f.order, 1), 1);
   EXPECT_EQ(f.hc.console.Mode(), ScreenMode::kText);
+  // A count larger than the order it comes with reads no further than the order.
+  f.Add("Solo", 50, 50, 0);
+  f.ed.save.planetCount = 40;
+  f.hc.keys.Push({kDown, kDown, kEnter});
+  EXPECT_EQ(ShowStarMap(f.ed, f.order, 1), 1);
+  f.hc.keys.Push(kEnter);
+  EXPECT_EQ(ShowStarMap(f.ed, {}, 1), 1);
 }
 
 }  // namespace
