@@ -1,0 +1,203 @@
+#include "edqsr/save_game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/faulty_fs.h"
+#include "support/game_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Call = FaultyFileSystem::Call;
+
+std::string ErrorMessage(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileError& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+TEST(IsLetterTest, OnlyAsciiLettersAtTheStart) {
+  EXPECT_TRUE(IsLetter("A"));
+  EXPECT_TRUE(IsLetter("zeta"));
+  for (const char* text : {"", "7up", " Abc", "@", "[", "`", "{"}) EXPECT_FALSE(IsLetter(text)) << text;
+  EXPECT_FALSE(IsLetter(std::string(1, '\x8E')));  // a CP437 letter is not one of ours
+}
+
+TEST(LoadPlanetsTest, CountsLetterRecordsAndRoundsTheCount) {
+  struct Case {
+    int letters;
+    std::string ender;  // the record after them ("" = a zero byte)
+    int16_t count;
+    int found;  // records that passed the letter test
+  };
+  const Case cases[] = {
+      {24, "", 24, 24},     {30, "", 24, 30},  {10, "", 10, 10},    {108, "", 108, 108}, {0, "", 0, 0},
+      {47, "", 24, 47},     {48, "", 48, 48},  {69, "", 48, 69},    {70, "", 70, 70},    {107, "", 70, 107},
+      {5, "7th Moon", 5, 5}, {5, " Blank", 5, 5}, {120, "", 120, 120}, {125, "", 120, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.letters) + " letters then '" + c.ender + "'");
+    TempDir dir;
+    std::vector<std::string> names = LetterNames(c.letters);
+    if (!c.ender.empty()) names.push_back(c.ender);
+    dir.Write("S.GAM", demo::SaveWithPlanets(names));
+
+    SaveGame game;
+    LoadPlanets(game, PosixFileSystem(), dir.File("S.GAM"));
+    EXPECT_EQ(game.planetCount, c.count);
+    EXPECT_EQ(game.lastRecordPosition, 1 + 184 * c.found);
+    for (int i = 1; i <= c.found; ++i) {
+      ASSERT_EQ(game.planets[i], demo::NamedPlanet(names[i - 1]));
+      ASSERT_EQ(game.loadedPlanets[i], game.planets[i]);
+      ASSERT_EQ(game.planetPositions[i], (i - 1) * 184);
+    }
+    // The record that ended the table is kept in its slot, uncounted.
+    if (c.found < kMaxPlanets) {
+      EXPECT_EQ(game.planets[c.found + 1][0], c.ender.empty() ? 0 : c.ender[0]);
+    }
+  }
+}
+
+TEST(LoadPlanetsTest, RefusesFilesItCannotUseAndKeepsThemUntouched) {
+  TempDir dir;
+  const demo::Bytes shortSave = demo::SaveWithPlanets(LetterNames(30), 50599);
+  dir.Write("SHORT.GAM", shortSave);
+  dir.Write("GOOD.GAM", demo::DemoSaveGame(1));
+
+  SaveGame game;
+  LoadPlanets(game, PosixFileSystem(), dir.File("GOOD.GAM"));
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("SHORT.GAM")); }),
+            "not a saved game (50599 bytes, at least 50600 expected)");
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("MISSING.GAM")); }),
+            "No such file or directory");
+  FaultyFileSystem unreadable;
+  unreadable.FailNth(Call::kOpen, 1, EACCES);
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, unreadable, dir.File("GOOD.GAM")); }), "Permission denied");
+
+  EXPECT_EQ(dir.Read("SHORT.GAM"), shortSave);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("MISSING.GAM")));
+  // A refused file leaves the game that was open as it was.
+  ASSERT_TRUE(game.file);
+  EXPECT_EQ(game.file->Path(), dir.File("GOOD.GAM"));
+  EXPECT_EQ(game.planetCount, 108);
+}
+
+TEST(LoadEmpireDataTest, ReadsTreasuryAndResearch) {
+  TempDir dir;
+  dir.Write("S.GAM", demo::DemoSaveGame(3));
+  SaveGame game;
+  LoadPlanets(game, PosixFileSystem(), dir.File("S.GAM"));
+  LoadEmpireData(game);
+  EXPECT_EQ(game.planetaryReserves, demo::DemoReserves(3));
+  EXPECT_EQ(game.researchRecord, demo::DemoResearch(3));
+}
+
+class SaveWriteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original = demo::DemoSaveGame(2);
+    dir.Write("S.GAM", original);
+  }
+  void Load(FileSystem& fs) {
+    LoadPlanets(game, fs, dir.File("S.GAM"));
+    LoadEmpireData(game);
+  }
+  // The file as it should be after writing: the original with `bytes` at `offset`.
+  demo::Bytes With(demo::Bytes bytes, int64_t offset, std::span<const uint8_t> what) {
+    std::copy(what.begin(), what.end(), bytes.begin() + offset);
+    return bytes;
+  }
+
+  TempDir dir;
+  demo::Bytes original;
+  SaveGame game;
+};
+
+TEST_F(SaveWriteTest, WritePlanetsChangesOnlyTheCountedRecords) {
+  Load(PosixFileSystem());
+  game.planets[1][58] = 0x42;
+  game.planets[108][100] = 1;
+  game.planets[109][0] = 'Q';  // beyond the count: never written
+  WritePlanets(game);
+
+  demo::Bytes expected = With(original, 0, game.planets[1]);
+  expected = With(expected, 107 * 184, game.planets[108]);
+  EXPECT_EQ(dir.Read("S.GAM"), expected);
+  EXPECT_EQ(game.lastRecordPosition, 1 + 107 * 184);
+  EXPECT_EQ(game.loadedPlanets[1][58], original[58]);  // the loaded copy keeps what was read
+}
+
+TEST_F(SaveWriteTest, WritePlanetsLeavesRecordsBeyondARoundedCount) {
+  demo::Bytes thirty = demo::SaveWithPlanets(LetterNames(30));
+  dir.Write("S.GAM", thirty);
+  Load(PosixFileSystem());
+  ASSERT_EQ(game.planetCount, 24);
+  game.planets[24][20] ^= 0xFF;
+  game.planets[25][20] ^= 0xFF;
+  WritePlanets(game);
+  EXPECT_EQ(dir.Read("S.GAM"), With(thirty, 23 * 184, game.planets[24]));
+  EXPECT_EQ(game.lastRecordPosition, 1 + 23 * 184);
+}
+
+TEST_F(SaveWriteTest, WriteEmpireDataChangesOnlyItsTwoRegions) {
+  Load(PosixFileSystem());
+  game.planetaryReserves = -2;
+  game.researchRecord[95] ^= 0x5A;
+  WriteEmpireData(game);
+  demo::Bytes expected = With(original, kReservesOffset, std::vector<uint8_t>{0xFE, 0xFF, 0xFF, 0xFF});
+  expected = With(expected, kResearchOffset, game.researchRecord);
+  EXPECT_EQ(dir.Read("S.GAM"), expected);
+}
+
+TEST_F(SaveWriteTest, AFailedWriteLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFileSystem&)> inject;
+    std::function<void(SaveGame&)> write;
+  };
+  auto planets = [](SaveGame& g) { WritePlanets(g); };
+  auto empire = [](SaveGame& g) { WriteEmpireData(g); };
+  const Case cases[] = {
+      {"planets: write fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kWrite, 1, ENOSPC); }, planets},
+      {"planets: short write", [](FaultyFileSystem& fs) { fs.ShortNth(Call::kWrite, 1, 1000); }, planets},
+      {"planets: flush fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kSync, 1, EIO); }, planets},
+      {"planets: old bytes unreadable", [](FaultyFileSystem& fs) { fs.FailNth(Call::kRead, 1, EIO); }, planets},
+      {"empire: second region fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kWrite, 2, ENOSPC); }, empire},
+      {"empire: short first region", [](FaultyFileSystem& fs) { fs.ShortNth(Call::kWrite, 1, 2); }, empire},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("S.GAM", original);
+    FaultyFileSystem fs;
+    Load(fs);
+    for (int i = 1; i <= game.planetCount; ++i) game.planets[i][60] ^= 0xFF;
+    game.planetaryReserves ^= 0x01010101;
+    game.researchRecord[0] ^= 0xFF;
+    int32_t positionBefore = game.lastRecordPosition;
+    c.inject(fs);
+    EXPECT_THROW(c.write(game), FileError);
+    EXPECT_EQ(dir.Read("S.GAM"), original);
+    EXPECT_EQ(game.lastRecordPosition, positionBefore);
+  }
+}
+
+TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {
+  dir.Write("OTHER.GAM", demo::DemoSaveGame(5));
+  Load(PosixFileSystem());
+  game.planets[3][58] ^= 0xFF;
+  LoadPlanets(game, PosixFileSystem(), dir.File("OTHER.GAM"));
+  LoadEmpireData(game);
+  EXPECT_EQ(game.planets[3], demo::DemoPlanet(5, 3));
+  EXPECT_EQ(game.planetaryReserves, demo::DemoReserves(5));
+  CloseSaveGame(game);
+  EXPECT_FALSE(game.file);
+  EXPECT_EQ(dir.Read("S.GAM"), original);
+  EXPECT_EQ(dir.Read("OTHER.GAM"), demo::DemoSaveGame(5));
+}
+
+}  // namespace

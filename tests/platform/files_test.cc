@@ -1,0 +1,182 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "support/faulty_fs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using Call = FaultyFileSystem::Call;
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileError& e) {
+    return e.Message();
+  }
+  return "(no error)";
+}
+
+TEST(GameFileTest, FailuresCarryTheFileNameAndPlainWords) {
+  TempDir dir;
+  dir.Write("GAME.BIN", std::vector<uint8_t>(100, 7));
+  std::filesystem::create_directory(dir.File("FOLDER"));
+  const std::string game = dir.File("GAME.BIN");
+
+  struct Case {
+    const char* what;
+    std::function<void(FaultyFileSystem&)> action;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing file", [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("NONE.BIN"), FileSystem::Mode::kRead); },
+       "No such file or directory"},
+      {"directory", [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("FOLDER"), FileSystem::Mode::kReadWrite); },
+       "Is a directory"},
+      {"refused open",
+       [&](FaultyFileSystem& fs) {
+         fs.FailNth(Call::kOpen, 1, EACCES);
+         GameFile f(fs, game, FileSystem::Mode::kReadWrite);
+       },
+       "Permission denied"},
+      {"full disk",
+       [&](FaultyFileSystem& fs) {
+         GameFile f(fs, game, FileSystem::Mode::kReadWrite);
+         fs.FailNth(Call::kWrite, 1, ENOSPC);
+         f.WriteAt(0, "x", 1);
+       },
+       "No space left on device"},
+      {"read past the end",
+       [&](FaultyFileSystem& fs) {
+         GameFile f(fs, game, FileSystem::Mode::kRead);
+         uint8_t buf[20];
+         f.ReadAt(90, buf, sizeof buf);
+       },
+       "unexpected end of file (read 10 of 20 bytes at offset 90)"},
+      {"short write",
+       [&](FaultyFileSystem& fs) {
+         GameFile f(fs, game, FileSystem::Mode::kReadWrite);
+         fs.ShortNth(Call::kWrite, 1, 3);
+         f.WriteAt(5, "abcdef", 6);
+       },
+       "incomplete write (wrote 3 of 6 bytes at offset 5)"},
+      {"failed flush",
+       [&](FaultyFileSystem& fs) {
+         GameFile f(fs, game, FileSystem::Mode::kReadWrite);
+         fs.FailNth(Call::kSync, 1, EIO);
+         f.Sync();
+       },
+       "Input/output error"},
+  };
+  for (const Case& c : cases) {
+    FaultyFileSystem fs;
+    try {
+      c.action(fs);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Message(), c.message) << c.what;
+      EXPECT_NE(e.File().find(dir.Path()), std::string::npos) << c.what;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("NONE.BIN")));  // opening never creates a file
+}
+
+TEST(GameFileTest, PositionedTransfersAndSize) {
+  TempDir dir;
+  dir.Write("G", std::vector<uint8_t>(10, 0));
+  GameFile f(PosixFileSystem(), dir.File("G"), FileSystem::Mode::kReadWrite);
+  f.WriteAt(4, "\x01\x02\x03", 3);
+  f.Sync();
+  uint8_t back[3] = {};
+  f.ReadAt(4, back, 3);
+  EXPECT_EQ(back[0] + back[1] + back[2], 6);
+  EXPECT_EQ(f.Size(), 10);
+  f.Close();
+  EXPECT_EQ(dir.Read("G"), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 0, 0, 0}));
+  EXPECT_EQ(ErrorOf([&] { f.Size(); }), "Bad file descriptor");  // closed
+}
+
+TEST(ReadWholeFileTest, ReadsAllOrReportsFailure) {
+  TempDir dir;
+  dir.Write("DATA", {1, 2, 3});
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(ReadWholeFile(PosixFileSystem(), dir.File("DATA"), bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(ReadWholeFile(PosixFileSystem(), dir.File("MISSING"), bytes));
+  FaultyFileSystem fs;
+  fs.FailNth(Call::kRead, 1, EIO);
+  EXPECT_FALSE(ReadWholeFile(fs, dir.File("DATA"), bytes));
+}
+
+TEST(FindFilesTest, MatchesWithoutRegardToCaseAndOnlyRegularFiles) {
+  TempDir dir;
+  for (const char* name : {"SAVE1.GAM", "save2.gam", "Save3.Gam", "notes.txt", "SAVE1.GAMX", "GAM"})
+    dir.Write(name, {0});
+  std::filesystem::create_directory(dir.File("FOLDER.GAM"));
+  std::filesystem::last_write_time(dir.File("SAVE1.GAM"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+
+  std::vector<std::string> names;
+  for (const DirEntry& e : FindFiles(dir.Path(), "*.gam")) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SAVE1.GAM", "Save3.Gam", "save2.gam"}));
+
+  names.clear();
+  for (const DirEntry& e : FindFiles(dir.Path(), "SAVE?.*")) names.push_back(e.name);
+  EXPECT_EQ(names.size(), 4u);  // SAVE1.GAM, save2.gam, Save3.Gam, SAVE1.GAMX
+  EXPECT_TRUE(FindFiles(dir.File("NOWHERE"), "*").empty());
+
+  // The directory search and StatFile report the same local time.
+  DirEntry stat;
+  ASSERT_TRUE(StatFile(dir.File("SAVE1.GAM"), stat));
+  EXPECT_EQ(stat.name, "SAVE1.GAM");
+  for (const DirEntry& e : FindFiles(dir.Path(), "save1.gam")) {
+    EXPECT_EQ(std::tie(e.year, e.month, e.day, e.hour, e.minute, e.second),
+              std::tie(stat.year, stat.month, stat.day, stat.hour, stat.minute, stat.second));
+  }
+  EXPECT_FALSE(StatFile(dir.File("MISSING.GAM"), stat));
+  EXPECT_FALSE(StatFile(dir.File("FOLDER.GAM"), stat));
+}
+
+TEST(ResolvePathNoCaseTest, FindsThePathOnDiskComponentByComponent) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("Games/Quasar"));
+  dir.Write("Games/Quasar/save2.gam", {0});
+  dir.Write("Games/Quasar/SAVE2.GAM", {0});
+  dir.Write("Games/Quasar/save3.gam", {0});
+  const std::string base = dir.Path() + "/";
+
+  struct Case {
+    std::string asked, expected;
+  };
+  const Case cases[] = {
+      {"Games/Quasar/save2.gam", "Games/Quasar/save2.gam"},  // an exact match wins
+      {"Games/Quasar/SAVE2.GAM", "Games/Quasar/SAVE2.GAM"},
+      {"GAMES/QUASAR/SAVE3.GAM", "Games/Quasar/save3.gam"},
+      {"games/quasar/Save2.Gam", "Games/Quasar/SAVE2.GAM"},  // no exact match: the first in name order
+      {"GAMES/QUASAR/./SAVE3.GAM", "Games/Quasar/./save3.gam"},
+      {"GAMES/NOWHERE/SAVE3.GAM", "GAMES/NOWHERE/SAVE3.GAM"},  // nothing matches: unchanged
+      {"GAMES/QUASAR/SAVE9.GAM", "GAMES/QUASAR/SAVE9.GAM"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvePathNoCase(base + c.asked), base + c.expected) << c.asked;
+
+  EXPECT_EQ(FindInDirectoryNoCase(base + "Games/Quasar", "SAVE3.gam"), base + "Games/Quasar/save3.gam");
+  EXPECT_EQ(FindInDirectoryNoCase(base + "Games/Quasar", "STARMAP.EXE"), base + "Games/Quasar/STARMAP.EXE");
+}
+
+TEST(ResolvePathNoCaseTest, RelativeNamesInTheCurrentDirectory) {
+  TempDir dir;
+  dir.Write("starmap.exe", {0});
+  std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path());
+  EXPECT_EQ(ResolvePathNoCase("STARMAP.EXE"), "starmap.exe");
+  EXPECT_EQ(FindInDirectoryNoCase(".", "STARMAP.EXE"), "starmap.exe");
+  EXPECT_EQ(ResolvePathNoCase("RESEARCH.LBX"), "RESEARCH.LBX");
+  std::filesystem::current_path(old);
+}
+
+}  // namespace
