@@ -10,6 +10,7 @@
 #include "edqsr/ships/ship_design_screen.h"
 #include "platform/key_codes.h"
 #include "ships/design_fixture.h"
+#include "support/faulty_fs.h"
 #include "support/screen_text.h"
 
 namespace {
@@ -183,22 +184,9 @@ TEST(ShipDesignBrowsing, PictureAndHitPointEdits) {
   }
 }
 
-// A file system whose writes fail as on a full disk.
-class FullDisk : public FileSystem {
- public:
-  int Open(const std::string& path, Mode mode) override { return real_.Open(path, mode); }
-  long long ReadAt(int h, void* b, size_t n, int64_t o) override { return real_.ReadAt(h, b, n, o); }
-  long long WriteAt(int, const void*, size_t, int64_t) override { return -ENOSPC; }
-  int Sync(int h) override { return real_.Sync(h); }
-  long long Size(int h) override { return real_.Size(h); }
-  int Close(int h) override { return real_.Close(h); }
-
- private:
-  FileSystem& real_ = PosixFileSystem();
-};
-
 TEST(ShipDesignBrowsing, FailedWriteEndsTheEditorWithTheFileError) {
-  FullDisk disk;
+  FaultyFileSystem disk;
+  disk.FailFrom(FaultyFileSystem::Call::kWrite, 1, ENOSPC);  // a disk that stays full
   DesignEditorFixture fx(GameBytes(SixDesigns()), disk);
   fx.hc.keys.Push({kAlt4, kEsc});
   EXPECT_THROW(RunShipDesignEditor(fx.ed), FileError);
