@@ -1,0 +1,169 @@
+#include "edqsr/start_up.h"
+
+
+#include "edqsr/program_exit.h"
+#include "edqsr/save_picker.h"
+#include "platform/key_codes.h"
+
+namespace {
+
+constexpr int kNormalFg = 15, kNormalBg = 1;
+constexpr int kBlinkingWhite = 31;
+constexpr int kBlinkingLightRed = 28;
+
+const char kTitle[] = "Quasarch Editor";
+const char kCredit[] = "Written by the edqsr developers";
+const char kShortCredit[] = "by the edqsr team";
+const char kMenuDivider[] = "-\xC4-\xC4-\xC4-\xC4-\xC4-\xC4-- Main Menu -\xC4-\xC4-\xC4-\xC4-\xC4-\xC4--";
+const char kMenuEnter[] = "[Enter]=Edit Planets";
+const char kMenuF1[] = "     F1=Edit Ship Designs";
+const char kMenuF2[] = "     F2=Edit Main Game Stuff";
+const char kMenuF12[] = "    F12=Load Game";
+const char kMenuEsc[] = "  [Esc]=quit";
+const char kQuitQuestion[] = "Quit(Y/N):";
+constexpr int kQuitRow = 14, kQuitCol = 30;
+
+void SetStartUpValues(Editor& ed) {
+  ed.fileNamePattern = "*.gam";
+  ed.filePicker.frameStyle = 2;
+  ed.filePicker.left = 43;
+  ed.filePicker.width = 36;
+  ed.filePicker.top = 1;
+  ed.filePicker.height = 24;
+  ed.filePicker.currentItem = 1;
+  ed.planetList.frameStyle = 2;
+  ed.planetList.left = 57;
+  ed.planetList.width = 22;
+  ed.planetList.top = 1;
+  ed.planetList.height = 24;
+  ed.pickList.frameStyle = 2;
+  ed.pickList.left = 42;
+  ed.pickList.width = 37;
+  ed.pickList.top = 1;
+  ed.pickList.height = 24;
+  ed.pickList.itemCount = 63;
+  ed.pickList.currentItem = 1;
+  ed.showRawBytes = false;
+  ed.showByteMask = false;
+}
+
+// The blinking "Loading ..." line stays while its step runs; the steady "Loaded- ..." line of the same
+// length then covers it.
+template <typename Step>
+void ProgressStep(TextScreen& s, int row, const char* loading, const char* loaded, Step step) {
+  s.Locate(row, 1);
+  s.Color(kBlinkingWhite, kNormalBg);
+  s.PrintLine(loading);
+  s.Color(kNormalFg, kNormalBg);
+  step();
+  s.Locate(row, 1);
+  s.Color(kNormalFg, kNormalBg);
+  s.PrintLine(loaded);
+  s.Color(kNormalFg, kNormalBg);
+}
+
+void LoadSelectedGame(Editor& ed) {
+  LoadPlanets(ed.save, ed.fs, ed.savePath);
+  LoadEmpireData(ed.save);
+}
+
+// F12: the list built at start-up, the picker on the entry chosen last; Esc there changes nothing.
+void LoadGame(Editor& ed) {
+  ChooseSaveGame(ed, ed.filePicker);
+  if (!ed.filePicker.accepted) return;
+  int chosen = ed.filePicker.chosenItem;
+  if (chosen < 1 || chosen > static_cast<int>(ed.files.size())) return;
+  ed.saveFileName = ed.files[static_cast<size_t>(chosen - 1)].name;
+  ed.savePath = FindInDirectoryNoCase(ed.directory, ed.saveFileName);
+  LoadSelectedGame(ed);
+}
+
+void DrawMainMenu(Editor& ed) {
+  TextScreen& s = ed.Screen();
+  s.Color(kNormalFg, kNormalBg);
+  s.Cls();
+  s.PrintLine(std::string("Quasarch Editor Game Editor ") + kShortCredit + std::string(9, ' ') + "PRE-RELEASE :}");
+  s.PrintLine(std::string(TextScreen::kCols, '\xC4'));
+  s.PrintLine("File:" + ed.saveFileName);
+  s.PrintLine(kMenuDivider);
+  s.PrintLine(kMenuEnter);
+  s.PrintLine(kMenuF1);
+  s.PrintLine(kMenuF2);
+  s.PrintLine(kMenuF12);
+  s.PrintLine(kMenuEsc);
+}
+
+// True when the answer is Y or y. A key without a character (a cursor or function key) is not "Y".
+bool QuitQuestion(Editor& ed) {
+  TextScreen& s = ed.Screen();
+  s.Locate(kQuitRow, kQuitCol);
+  s.Color(kBlinkingLightRed, kNormalBg);
+  s.PrintLine(kQuitQuestion);
+  s.Color(kNormalFg, kNormalBg);
+  KeyCode key = ed.console.WaitKey();
+  bool yes = key == 'Y' || key == 'y';
+  s.Locate(kQuitRow, kQuitCol);
+  s.PrintLine(std::string(sizeof kQuitQuestion - 1, ' '));
+  return yes;
+}
+
+}  // namespace
+
+std::string CommandLineName(const std::string& argument) {
+  size_t first = argument.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::string name = argument.substr(first);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions) {
+  TextScreen& s = ed.Screen();
+  s.Color(kNormalFg, kNormalBg);
+  s.Cls();
+  s.PrintLine(kTitle);
+  s.PrintLine(kCredit);
+  SetStartUpValues(ed);
+
+  ed.savePath.clear();
+  SelectSaveGame(ed, commandLineName);
+  if (ed.savePath.empty()) ed.savePath = ResolvePathNoCase(ed.saveFileName);
+
+  ProgressStep(s, 3, "Loading Save Data", "Loaded- Save Data", [&] { LoadSelectedGame(ed); });
+  ProgressStep(s, 4, "Loading Internal Data", "Loaded- Internal Data", [&] { LoadStaticTables(ed.tables); });
+  ProgressStep(s, 5, "Loading Game Data", "Loaded- Game Data",
+               [&] { LoadGameTexts(ed.tables, ed.fs, ed.directory); });
+
+  MainMenu(ed, actions);
+  CloseSaveGame(ed.save);
+}
+
+void MainMenu(Editor& ed, const MenuActions& actions) {
+  for (;;) {
+    DrawMainMenu(ed);
+    switch (ed.console.WaitKey()) {
+      case kEnter:
+        ed.Screen().Color(kNormalFg, kNormalBg);
+        ed.Screen().Cls();
+        ed.planetList.itemCount = ed.save.planetCount;
+        ed.planetList.currentItem = 1;
+        if (actions.planets) actions.planets(ed, ed.planetList);
+        break;
+      case kF1:
+        if (actions.ships) actions.ships(ed);
+        break;
+      case kF2:
+        if (actions.empire) actions.empire(ed);
+        break;
+      case kF12:
+        LoadGame(ed);
+        break;
+      case kEsc:
+        if (QuitQuestion(ed)) return;
+        break;
+      default:
+        break;
+    }
+  }
+}
