@@ -1,0 +1,27 @@
+#pragma once
+// Terminal input bytes -> key codes. Pure and table driven: the terminal keyboard feeds it what it read,
+// and says when no more bytes came within the short interval that tells a lone Esc from a sequence.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/key_codes.h"
+
+struct DecodedKey {
+  enum Status {
+    kKey,       // `key` is one key press, made of the first `consumed` bytes
+    kSwallowed, // the first `consumed` bytes are a sequence no key code stands for
+    kNeedMore,  // the bytes may be the start of a longer sequence: wait for more (or the quiet interval)
+  };
+  Status status = kNeedMore;
+  size_t consumed = 0;
+  KeyCode key = 0;
+};
+
+// Decodes the first key of `bytes` (which must not be empty). With `noMoreBytes`, an incomplete sequence
+// is decided now: a lone Esc is Esc, a cut-off sequence is swallowed.
+DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes);
+
+// Every key in `bytes`, as if no more bytes followed them.
+std::vector<KeyCode> DecodeKeys(std::string_view bytes);

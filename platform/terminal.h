@@ -1,0 +1,54 @@
+#pragma once
+// The real terminal: raw keyboard input decoded into key codes, the terminal bell as the speaker, and the
+// screen models presented with damage-only output. Restores the terminal on every way out of the program.
+#include <memory>
+#include <string>
+
+#include "platform/devices.h"
+#include "platform/graphics_render.h"
+#include "platform/graphics_screen.h"
+#include "platform/terminal_render.h"
+#include "platform/text_screen.h"
+
+class Terminal : public Keyboard, public Speaker, public Presenter {
+ public:
+  // Raw mode, alternate screen, keyboard modes. Throws std::runtime_error if stdin or stdout is not a
+  // terminal.
+  static std::unique_ptr<Terminal> Open();
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Main screen, cursor shown, keyboard modes reset, terminal settings as they were. Safe to call twice.
+  void Restore();
+
+  KeyCode ReadKey() override;
+  void Tone(int hertz, int milliseconds) override;  // the terminal bell
+  void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override;
+  void Pause(int milliseconds) override;
+
+  const TerminalCaps& Caps() const { return caps_; }
+
+ private:
+  Terminal();
+  void Enter();
+  void HandleWakeUps();
+  void UpdateSize();
+  void Repaint();
+  void WriteAll(const std::string& bytes);
+  // Waits up to `milliseconds` (-1: forever) for input or a wake-up; true when input is ready.
+  bool WaitInput(int milliseconds);
+
+  TerminalCaps caps_;
+  TextFrameRenderer renderer_;
+  bool restored_ = false;
+  bool tooSmall_ = false;
+  bool noticeShown_ = false;
+  std::string input_;  // bytes read but not yet decoded
+  // What the program last asked to show, kept to draw again after a resize or a resume.
+  ScreenMode mode_ = ScreenMode::kText;
+  bool havePicture_ = false;
+  TextScreen text_;
+  GraphicsScreen graphics_;
+  bool graphicsShown_ = false;  // the terminal shows graphics_ as it is
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Turning the text screen model into terminal output: only the cells that differ from what the terminal
+// already shows, as UTF-8 glyphs with SGR colours and the cursor placed and shaped. Pure: model in, bytes
+// out, so tests can measure the output without a terminal.
+#include <optional>
+#include <string>
+
+#include "platform/text_screen.h"
+
+// SGR parameters ("38;2;r;g;b" or "34", ...) for a PC colour: foreground 0-15, background 0-7.
+std::string SgrForeground(int pcColour, bool trueColour);
+std::string SgrBackground(int pcColour, bool trueColour);
+
+class TextFrameRenderer {
+ public:
+  explicit TextFrameRenderer(bool trueColour = false) : trueColour_(trueColour) {}
+
+  void SetTrueColour(bool trueColour);
+  // The bytes that turn the terminal's picture of the last frame into this one; empty when nothing
+  // changed.
+  std::string Render(const TextScreen& screen);
+  // The terminal's picture is unknown (start, resize, resume, after graphics): the next frame clears the
+  // terminal and draws every cell.
+  void Invalidate() { known_ = false; }
+
+ private:
+  struct Pen {
+    uint8_t fg, bg;
+    bool blink;
+    bool operator==(const Pen&) const = default;
+  };
+  struct CursorState {
+    int row, col;
+    bool visible;
+    bool block;
+    bool operator==(const CursorState&) const = default;
+  };
+
+  bool trueColour_;
+  bool known_ = false;
+  TextScreen shown_;
+  std::optional<Pen> pen_;
+  std::optional<CursorState> cursor_;
+};
