@@ -1,6 +1,7 @@
 #include "platform/graphics_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -10,9 +11,13 @@ namespace {
 uint8_t PlaneColour(int colour) { return static_cast<uint8_t>(colour & 15); }
 
 // The minor-axis offset of step i on a line of `major` steps and `minor` offset (both >= 0): the nearest
-// pixel, halves rounded up, so both end points are exact.
+// pixel, halves rounded up, so both end points are exact. Exact in integers for any line of screen size;
+// only lines billions of pixels long fall back to long double.
 int64_t MinorAt(int64_t i, int64_t major, int64_t minor) {
-  return major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+  if (major == 0) return 0;
+  constexpr int64_t kExact = int64_t(1) << 30;
+  if (i < kExact && minor < kExact) return (2 * i * minor + major) / (2 * major);
+  return static_cast<int64_t>(std::floor(static_cast<long double>(i) * minor / major + 0.5L));
 }
 
 // The range of steps i in [0, steps] for which start + dir * i lies in [0, limit).

@@ -145,8 +145,13 @@ TEST(GraphicsClipping, DrawingOffTheScreenKeepsToTheEdges) {
   g.Fill(-5, 10, 15, 15);
   g.Fill(10, 999, 15, 15);
   g.Circle(INT_MAX, INT_MIN, INT_MAX, 15);
-  g.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 2);
   EXPECT_EQ(CountNonBlack(g), 0);
+  // From corner to corner of the whole int range: the part on the screen is the exact diagonal.
+  g.Line(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 2);
+  PixelSet diagonal;
+  for (int k = 0; k < 480; ++k) diagonal.insert({k, k});
+  EXPECT_EQ(PixelsOf(g, 2), diagonal);
+  g.Clear();
 
   g.Line(-1000, 5, 100000, 5, 15);  // a row across the whole width
   EXPECT_EQ(PixelsOf(g, 15).size(), 640u);
