@@ -17,7 +17,7 @@ build: $(BUILD)/CMakeCache.txt
 
 run: build
 	@test -f $(DEMO_DIR)/SAVE1.GAM || $(BUILD)/make-demo-game $(DEMO_DIR)
-	cd $(DEMO_DIR) && ../edqsr
+	cd $(DEMO_DIR) && $(abspath $(BUILD))/edqsr
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
