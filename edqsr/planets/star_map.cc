@@ -71,7 +71,7 @@ class StarMap {
     previousMark_ = mark_;
     if (const PlanetRecord* p = PlanetAt(position)) mark_ = {GetField(*p, kXpos), GetField(*p, kYpos)};
 
-    // The odd start values are the program's own: a minimum above 300 never shows.
+    // These start values are the map's own: a minimum above 300 shows as 300.
     extremes_ = {300, 300, 0, 0};
     for (int a = 1; a <= count_; ++a) {
       const PlanetRecord* p = PlanetAt(a);
