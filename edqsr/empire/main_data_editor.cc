@@ -1,3 +1,146 @@
 #include "edqsr/empire/main_data_editor.h"
 
-void RunMainDataEditor(Editor&) {}
+#include <cstdint>
+#include <string>
+
+#include "edqsr/empire/research_record.h"
+#include "platform/key_codes.h"
+#include "qsr_b_01/main_data_help.h"
+#include "samp04/field_editor.h"
+#include "samp04/field_template.h"
+#include "samp04/pick_list.h"
+
+namespace {
+
+constexpr char kTitle[] = "--- Main Data Editing ---";
+constexpr char kReservesTemplate[] = "Planetary Reserves=###,###,###,###";
+constexpr char kReservesValueTemplate[] = "###,###,###,###";
+constexpr char kResearchHeading[] = "Technology Being Learned:";
+// Joined from three pieces: field name, level with its hex digits, technology name, points left.
+constexpr char kResearchTemplate[] =
+    "\\           \\\xB3"
+    "  ### (\\\\) "
+    "\xB3\\                                 \\\xB3 ###,###";
+constexpr char kMarker[] = "\xAF\xC4";  // "»─", over the two blanks after the first bar
+
+constexpr int kReservesRow = 2;
+constexpr int kReservesCol = 20;  // first position of the treasury's number field
+constexpr int kFirstResearchRow = 4;
+constexpr int kMarkerCol = 15;
+constexpr int kTreasuryLine = 1;
+constexpr int kLastLine = 1 + kTechFieldCount;
+constexpr int32_t kPointsAfterDel = 10;
+
+struct Templates {
+  FieldTemplate reserves{kReservesTemplate};
+  FieldTemplate reservesValue{kReservesValueTemplate};
+  FieldTemplate research{kResearchTemplate};
+};
+
+std::string UpperHex(uint16_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[value % 16]);
+    value /= 16;
+  } while (value != 0);
+  return text;
+}
+
+void Draw(Editor& ed, const Templates& t, int line) {
+  TextScreen& screen = ed.Screen();
+  const ResearchRecord& rec = ed.save.researchRecord;
+  screen.ShowCursor(false);
+  screen.Locate(1, 1);
+  screen.Color(15, 1);
+  screen.PrintLine(kTitle);
+  WriteFields(screen, t.reserves, {ed.save.planetaryReserves}, true);
+  screen.Color(13, 1);
+  screen.PrintLine(kResearchHeading);
+  screen.Color(15, 1);
+  for (int f = 1; f <= kTechFieldCount; ++f) {
+    const int16_t tech = static_cast<int16_t>(GetField(rec, CurrentTech(f)));
+    const std::string line =
+        t.research.Format({ed.tables.techFieldNames[f], tech, UpperHex(static_cast<uint16_t>(tech)),
+                           TechLabel(ed.tables, f, tech), GetField(rec, PointsLeft(f))});
+    // Blank the rest of the row too: a line that once overran its points field must not leave a tail.
+    screen.PrintLine(line.size() < TextScreen::kCols
+                         ? line + std::string(TextScreen::kCols - line.size(), ' ')
+                         : line.substr(0, TextScreen::kCols));
+  }
+  DrawMainDataHelp(screen);
+
+  screen.Color(14, 15);
+  if (line == kTreasuryLine) {
+    screen.Locate(kReservesRow, kReservesCol);
+    WriteFields(screen, t.reservesValue, {ed.save.planetaryReserves}, true);
+  } else {
+    screen.Locate(kFirstResearchRow + line - 2, kMarkerCol);
+    screen.Print(kMarker);
+  }
+  screen.Color(15, 1);
+}
+
+void EditTreasury(Editor& ed) {
+  const NumberField field{15, Align::kRight, false, kReservesRow, kReservesCol, INT32_MIN, INT32_MAX};
+  ed.save.planetaryReserves =
+      static_cast<int32_t>(EditNumber(ed.console, ed.insertMode, ed.save.planetaryReserves, field));
+}
+
+void ChooseTechnology(Editor& ed, int field) {
+  // The list is wider than the ship screen's; the settings themselves keep their geometry.
+  ListWindow window = ed.pickList;
+  window.itemCount = kTechLevelsPerField;
+  window.currentItem = 1;
+  window.left = static_cast<int16_t>(window.left - 8);
+  window.width = static_cast<int16_t>(window.width + 8);
+  PickList(ed.console, ed.tables.PickNames(), kPickTechFirst + field - 1,
+           (field - 1) * kTechLevelsPerField + 1, window);
+  window.left = ed.pickList.left;
+  window.width = ed.pickList.width;
+  ed.pickList = window;
+  if (window.accepted == 1) SetField(ed.save.researchRecord, CurrentTech(field), window.chosenItem);
+}
+
+}  // namespace
+
+void RunMainDataEditor(Editor& ed) {
+  const Templates templates;
+  ed.Screen().Color(15, 1);
+  ed.Screen().Cls();
+  int line = kTreasuryLine;
+  for (;;) {
+    Draw(ed, templates, line);
+    switch (ed.console.WaitKey()) {
+      case kUp:
+        if (line > kTreasuryLine) --line;
+        break;
+      case kDown:
+        if (line < kLastLine) ++line;
+        break;
+      case kHome:
+        line = kTreasuryLine;
+        break;
+      case kEnd:
+        line = kLastLine;
+        break;
+      case kEnter:
+        if (line == kTreasuryLine) {
+          EditTreasury(ed);
+        } else {
+          ChooseTechnology(ed, line - 1);
+        }
+        break;
+      case kDel:
+        if (line != kTreasuryLine) SetField(ed.save.researchRecord, PointsLeft(line - 1), kPointsAfterDel);
+        break;
+      case kAltS:
+        WriteEmpireData(ed.save);
+        break;
+      case kEsc:
+        return;
+      default:
+        break;
+    }
+  }
+}

@@ -18,8 +18,8 @@ struct ResearchArray {
 };
 
 inline constexpr ResearchArray FieldWordsA{0, 2};
-inline constexpr ResearchArray Allocation{12, 2};  // per cent of research; not shown
-inline constexpr ResearchArray PointsLeft{24, 4};  // points until the current technology is done
+inline constexpr ResearchArray Allocation{12, 2};   // per cent of research; not shown
+inline constexpr ResearchArray PointsLeft{24, 4};   // points until the current technology is done
 inline constexpr ResearchArray CurrentTech{48, 2};  // level 1-50 within the field, 0 for none
 inline constexpr ResearchArray FieldLongsB{60, 4};
 inline constexpr ResearchArray FieldWordsC{84, 2};

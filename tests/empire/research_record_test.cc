@@ -25,10 +25,8 @@ TEST(TechLabel, NamesSlotsAndSpecialValues) {
       {1, 1, "Lattice Cognition"},  // slot 1
       {6, 50, "Vortex Lance"},      // slot 300
       {1, 2, "NULL, DUNNO"},        // a slot the game has no technology in
-      {3, 0, "Nothing"},
-      {6, 51, "Advanced Tech?"},
-      {1, -1, "Advanced Tech?"},
-      {2, 32767, "Advanced Tech?"},
+      {3, 0, "Nothing"},           {6, 51, "Advanced Tech?"},
+      {1, -1, "Advanced Tech?"},   {2, 32767, "Advanced Tech?"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TechLabel(tables, c.field, c.value), c.label) << "field " << c.field << " value " << c.value;
