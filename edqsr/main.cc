@@ -1,6 +1,144 @@
+// The program's entry: edqsr [SAVEFILE]. The one place where file errors and the other ends of the
+// program are caught, the terminal restored and the reason printed.
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("edqsr: not built yet");
+#include "edqsr/editor.h"
+#include "edqsr/empire/main_data_editor.h"
+#include "edqsr/planets/planet_editor.h"
+#include "edqsr/program_exit.h"
+#include "edqsr/ships/ship_editor.h"
+#include "edqsr/start_up.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#if __has_include("platform/terminal.h")
+#include "platform/terminal.h"
+#define EDQSR_HAVE_TERMINAL 1
+#endif
+#include "samp04/text_util.h"
+
+namespace {
+
+const char kUsage[] = "usage: edqsr [SAVEFILE]\n";
+const char kVersion[] = "edqsr (Quasarch Editor) 0.1\n";
+const char kHelp[] =
+    "usage: edqsr [SAVEFILE]\n"
+    "\n"
+    "Quasarch Editor: edits a saved game of Quasarch in place.\n"
+    "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
+    "choose one; SAVEFILE names one directly (letter case does not matter).\n"
+    "\n"
+    "Main menu keys:\n"
+    "  Enter  edit planets\n"
+    "  F1     edit ship designs\n"
+    "  F2     edit the treasury and research\n"
+    "  F12    load another saved game\n"
+    "  Esc    quit (then Y)\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n";
+
+// Messages that end the program on the screen; they are printed again once the screen is handed back.
+const char* const kEndNotices[] = {"No files", "Something is TERRIBLY wrong!"};
+
+// Control bytes of a file name or message must not reach the terminal as commands.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  return out;
+}
+
+// Runs the editor on a console and returns the exit status. The saved game is closed however this ends.
+int RunEditor(Console& console, const std::string& commandLineName) {
+  Editor ed(console, PosixFileSystem());
+  MenuActions actions;
+  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
+  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
+  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  StartUp(ed, commandLineName, actions);
   return 0;
+}
+
+struct Outcome {
+  int status = 0;
+  std::string out, err;  // printed after the terminal is restored
+};
+
+Outcome RunCaught(Console& console, const std::string& commandLineName) {
+  Outcome o;
+  try {
+    o.status = RunEditor(console, commandLineName);
+  } catch (const ProgramExit& e) {
+    o.status = e.status;
+    for (int row = 1; row <= TextScreen::kRows; ++row)
+      for (const char* notice : kEndNotices)
+        if (TrimText(console.Text().Text(row)) == notice) (e.status == 0 ? o.out : o.err) += notice + std::string("\n");
+  } catch (const FileError& e) {
+    o.status = 1;
+    o.err = "edqsr: " + Printable(e.File()) + ": " + Printable(e.Message()) + "\n";
+  } catch (const KeysExhausted&) {
+    o.status = 1;
+    o.err = "edqsr: the key script ended before the program did\n";
+  } catch (const std::exception& e) {
+    o.status = 1;
+    o.err = "edqsr: " + Printable(e.what()) + "\n";
+  } catch (...) {
+    o.status = 1;
+    o.err = "edqsr: unexpected failure\n";
+  }
+  return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> names;
+  bool optionsDone = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!optionsDone && a == "--") {
+      optionsDone = true;
+    } else if (!optionsDone && (a == "--help" || a == "-h")) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    } else if (!optionsDone && a == "--version") {
+      std::fputs(kVersion, stdout);
+      return 0;
+    } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "edqsr: unknown option %s\n%s", Printable(a).c_str(), kUsage);
+      return 2;
+    } else {
+      names.push_back(a);
+    }
+  }
+  if (names.size() > 1) {
+    std::fprintf(stderr, "edqsr: one saved game at a time\n%s", kUsage);
+    return 2;
+  }
+  std::string commandLineName = CommandLineName(names.empty() ? "" : names.front());
+
+#ifndef EDQSR_HAVE_TERMINAL
+  std::fputs("edqsr: the terminal is not available yet\n", stderr);
+  return 1;
+#else
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = Terminal::Open();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "edqsr: %s\n", Printable(e.what()).c_str());
+    return 1;
+  }
+  Console console(*terminal, *terminal, *terminal);
+  Outcome outcome = RunCaught(console, commandLineName);
+  terminal->Restore();
+  std::fputs(outcome.out.c_str(), stdout);
+  std::fputs(outcome.err.c_str(), stderr);
+  return outcome.status;
+#endif
 }
