@@ -219,7 +219,7 @@ TEST(StarMap, TextLinesAtColumn48) {
   EXPECT_EQ(f.TextRow(2, 1, 80), blank48 + "Xpos/Ypos=%1234/  6" + std::string(14, ' '));
   EXPECT_EQ(f.TextRow(3, 47, 21), " " + std::string(19, '\xC4') + " ");
   // The 15-wide name field blanks the rest of the longer name drawn before.
-  EXPECT_EQ(f.TextRow(4, 1, 80), blank48 + "Planet Name:[  2] Io             " + std::string(0, ' '));
+  EXPECT_EQ(f.TextRow(4, 1, 80), blank48 + "Planet Name:[  2] Io             ");
   EXPECT_EQ(f.TextRow(5, 1, 80), std::string(80, ' '));
   EXPECT_EQ(f.TextRow(6, 48, 21), "Up/Down=Move Pointer ");
   EXPECT_EQ(f.TextRow(7, 48, 15), "Enter/Esc=Exit ");
