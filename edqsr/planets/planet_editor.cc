@@ -1,6 +1,145 @@
 #include "edqsr/planets/planet_editor.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "edqsr/planets/planet_commands.h"
+#include "edqsr/planets/planet_details.h"
+#include "edqsr/planets/planet_list.h"
+#include "edqsr/planets/planet_record.h"
+#include "edqsr/planets/star_map.h"
+#include "edqsr/program_exit.h"
+#include "platform/key_codes.h"
+
+namespace {
+
+// Where drawing resumes after a key: that level and every one after it.
+enum class Level { kSort, kFrame, kPage, kRows, kNone };
+
+// Positions the Left and Right keys jump to within a page, in single precision like the program always had.
+int PagePart(int rowsPerPage, float part) {
+  return static_cast<int>(std::floor(static_cast<float>(rowsPerPage) * part));
+}
+
+}  // namespace
+
 void RunPlanetEditor(Editor& ed, ListWindow& window) {
-  (void)ed;
-  window.accepted = 0;
+  TextScreen& screen = ed.Screen();
+  screen.Color(15, 1);
+  if (window.left + window.width > 78) window.left = static_cast<int16_t>(79 - window.width);
+  if (window.left < 1) window.left = 1;
+
+  PlanetList list;
+  list.rowsPerPage = std::max(1, window.height - 1);
+  list.count = std::clamp<int>(window.itemCount, 0, kMaxPlanets);
+  list.cur = list.Empty() ? 1 : std::clamp<int>(window.currentItem, 1, list.count);
+  PlanetClipboard clipboard;
+
+  Level level = Level::kSort;
+  for (;;) {
+    if (level <= Level::kSort) SortPlanets(ed.save, list.count, list.sortMode, list.planetOrder);
+    if (level <= Level::kFrame) DrawListFrame(screen, window, list);
+    if (level <= Level::kPage) ComposeListPage(screen, window, ed.save, list);
+    if (level <= Level::kRows) {
+      DrawListRows(screen, window, ed.save, list);
+      list.currentPlanet = list.Empty() ? 0 : list.planetOrder[list.cur];
+      list.currentOwner =
+          list.Empty() ? 0 : GetPlanetField(ed.save.planets[list.currentPlanet], planet_field::kOwner);
+      ShowPlanetDetails(ed, list);
+    }
+
+    const KeyCode key = ed.console.WaitKey();
+    const int cur = list.cur;
+    auto moved = [&] { return list.cur != cur ? Level::kPage : Level::kRows; };
+    switch (key) {
+      case kUp:
+        if (list.cur > 1) --list.cur;
+        level = moved();
+        break;
+      case kDown:
+        if (list.cur < list.count) ++list.cur;
+        level = moved();
+        break;
+      case kPgUp:
+        if (list.Page() > 1) list.cur -= list.rowsPerPage;
+        level = moved();
+        break;
+      case kPgDn:
+        if (list.Page() < list.Pages()) list.cur = std::min(list.cur + list.rowsPerPage, list.count);
+        level = moved();
+        break;
+      case kHome:
+        list.cur = 1;
+        level = Level::kPage;
+        break;
+      case kEnd:
+        if (!list.Empty()) list.cur = list.count;
+        level = Level::kPage;
+        break;
+      case kLeft:
+      case kRight: {
+        int t = list.First() + PagePart(list.rowsPerPage, key == kLeft ? 0.33333334f : 0.6666667f);
+        if (t <= list.count) list.cur = t;
+        level = Level::kPage;
+        break;
+      }
+      case kCtrlPgUp:
+        list.mark1 = list.cur;
+        level = Level::kRows;
+        break;
+      case kCtrlPgDn:
+        list.mark2 = list.cur;
+        level = Level::kRows;
+        break;
+      case kCtrlLeft:
+        list.cur = list.mark1;
+        level = Level::kPage;
+        break;
+      case kCtrlRight:
+        list.cur = list.mark2;
+        level = Level::kPage;
+        break;
+      case kTab: {
+        int next = 1;
+        for (int k = list.cur + 1; k <= list.count; ++k) {
+          if (GetPlanetField(ed.save.planets[list.planetOrder[k]], planet_field::kOwner) == 0) {
+            next = k;
+            break;
+          }
+        }
+        list.cur = next;
+        level = Level::kPage;
+        break;
+      }
+      case kAlt0:
+      case kAlt1:
+      case kAlt2:
+      case kAlt3:
+      case kAlt4:
+      case kAlt5:
+      case kAlt6:
+      case kAlt7:
+      case kAlt8:
+      case kAlt9:
+        list.sortMode = key == kAlt0 ? 0 : (key - kAlt1) / 0x100 + 1;
+        level = Level::kSort;
+        break;
+      case kAltM:
+        if (list.Empty()) {
+          level = Level::kNone;
+          break;
+        }
+        list.cur = std::clamp(ShowStarMap(ed, list.planetOrder, list.cur), 1, list.count);
+        level = Level::kFrame;
+        break;
+      case kEsc:
+        window.accepted = 0;
+        return;
+      case kCtrlQ:
+        throw ProgramExit{0};
+      default:
+        level = RunPlanetCommand(ed, list, clipboard, key) ? Level::kRows : Level::kNone;
+        break;
+    }
+  }
 }

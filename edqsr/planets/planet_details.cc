@@ -1,0 +1,197 @@
+#include "edqsr/planets/planet_details.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "edqsr/planets/planet_record.h"
+#include "qsr_b_01/planet_key_help.h"
+#include "samp04/field_template.h"
+#include "samp04/text_util.h"
+
+namespace {
+
+namespace f = planet_field;
+
+constexpr std::string_view kHeaderLine = "[###/###] {###,###} \\          \\";
+constexpr std::string_view kOwnerLine = "Owner=[##,###-]{\\  \\}";
+constexpr std::string_view kMaxPopsLine = "  Max Pops=###/###/###";
+constexpr std::string_view kActualPopLine = "Actual Pop=###,###";
+constexpr std::string_view kShieldLine = "       Shield=##,###";
+constexpr std::string_view kMissileLine = "Missile Bases=##,###";
+constexpr std::string_view kProductionLine = "   Production=###,###-(###,###)";
+constexpr std::string_view kFactoriesLine = "    Factories=###,###";
+constexpr std::string_view kStargateLine = "     Stargate=  \\ \\";
+constexpr std::string_view kDunno1Line = "Dunno1=##,###[\\\\]";
+constexpr std::string_view kDunno2Line = "Dunno2=##,###[\\\\]";
+constexpr std::string_view kPositionLine = "   Xpos=##### \xAE\xC4\xC4\xC4\xAF Ypos=#####";
+constexpr std::string_view kShareLines[5] = {
+    "    Ship \xAF ###%", " Defense \xAF ###%", "Industry \xAF ###%",
+    "  Planet \xAF ###%", " Science \xAF ###%",
+};
+constexpr std::string_view kTotalLine = "   TOTAL \xAF ###%";
+constexpr std::string_view kTypeLine = "Type:[##] \\                  \\";
+constexpr std::string_view kGrowthLine = "Growth:[##] \\                  \\";
+constexpr std::string_view kNotesLine = "Notes:[##] \\                  \\";
+constexpr std::string_view kYes = "Yes";
+constexpr std::string_view kNo = "No ";
+constexpr std::string_view kUnknownName = "*unknown*";  // a value outside its table
+
+constexpr int kPanelWidth = 56;
+constexpr char kRule = '\xC4';  // ─
+constexpr char kBar = '\xB3';   // │
+constexpr char kDot = '\xFA';   // ·
+
+// The bytes of the known fields, by colour.
+struct MaskRange {
+  int first, last, fg, bg;
+};
+constexpr MaskRange kMaskRanges[] = {
+    {0, 11, 14, 3},  {12, 15, 14, 1}, {26, 31, 14, 1},   {54, 55, 14, 1}, {58, 59, 14, 1},
+    {62, 67, 14, 1}, {80, 89, 14, 1}, {92, 95, 14, 1},   {32, 41, 11, 1}, {56, 57, 3, 1},
+    {60, 61, 3, 1},  {90, 91, 3, 1},  {114, 145, 12, 1},
+};
+
+std::string HexByte(uint8_t b) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02X", b);
+  return text;
+}
+
+char ShownChar(uint8_t b) {
+  if (b == 0) return ' ';
+  if (b == 7 || (b >= 9 && b <= 13) || (b >= 26 && b <= 31) || b == 255) return kDot;
+  return static_cast<char>(b);
+}
+
+int HexColumn(int k) { return 6 + 2 * (k - 1) + (k >= 9 ? 1 : 0); }
+int CharColumn(int k) { return 40 + k - 1; }
+
+std::string TableName(const std::vector<std::string>& table, int value) {
+  if (value < 0 || value >= static_cast<int>(table.size())) return std::string(kUnknownName);
+  return table[static_cast<size_t>(value)];
+}
+
+void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
+             const std::vector<FieldValue>& values) {
+  screen.Locate(row, col);
+  WriteFields(screen, tmpl, values);
+}
+
+}  // namespace
+
+std::string HexWord(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<uint16_t>(value)));
+  return text;
+}
+
+void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
+  screen.Color(15, 1);
+  const size_t lines = (bytes.size() + 15) / 16;
+  for (size_t j = 0; j < lines; ++j) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%3zu", 16 * j + 1);
+    std::string hex, chars;
+    for (size_t k = 0; k < 16; ++k) {
+      if (k == 8) hex.push_back(' ');
+      size_t at = 16 * j + k;
+      if (at >= bytes.size()) {
+        hex += "  ";
+        chars.push_back(' ');
+        continue;
+      }
+      hex += bytes[at] == 0 ? std::string(2, kDot) : HexByte(bytes[at]);
+      chars.push_back(ShownChar(bytes[at]));
+    }
+    screen.PrintLine(std::string(number) + kBar + ' ' + hex + kBar + chars + kBar);
+  }
+}
+
+void OverlayKnownBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
+  for (const MaskRange& r : kMaskRanges) {
+    screen.Color(r.fg, r.bg);
+    for (int b = r.first; b <= r.last && b < static_cast<int>(bytes.size()); ++b) {
+      const int row = 2 + b / 16;
+      const int k = b % 16 + 1;
+      const uint8_t value = bytes[static_cast<size_t>(b)];
+      screen.Locate(row, HexColumn(k));
+      screen.Print(value == 0 ? std::string(" 0") : HexByte(value));
+      screen.Locate(row, CharColumn(k));
+      screen.Print(std::string(1, ShownChar(value)));
+    }
+  }
+  screen.Color(15, 1);
+}
+
+void ShowPlanetDetails(Editor& ed, PlanetList& list) {
+  TextScreen& screen = ed.Screen();
+  screen.Color(15, 1);
+  if (list.Empty()) {
+    ShowPlanetKeyHelp(screen);
+    return;
+  }
+  const int p = list.planetOrder[list.cur];
+  const PlanetRecord& r = ed.save.planets[p];
+  const PlanetRecord& loaded = ed.save.loadedPlanets[p];
+  auto get = [&](Field field) -> int { return GetPlanetField(r, field); };
+
+  static const FieldTemplate header(kHeaderLine), ownerLine(kOwnerLine), maxPops(kMaxPopsLine),
+      actualPop(kActualPopLine), shield(kShieldLine), missiles(kMissileLine), production(kProductionLine),
+      factories(kFactoriesLine), stargate(kStargateLine), dunno1(kDunno1Line), dunno2(kDunno2Line),
+      position(kPositionLine), total(kTotalLine), type(kTypeLine), growth(kGrowthLine), notes(kNotesLine);
+  static const FieldTemplate shares[5] = {FieldTemplate(kShareLines[0]), FieldTemplate(kShareLines[1]),
+                                          FieldTemplate(kShareLines[2]), FieldTemplate(kShareLines[3]),
+                                          FieldTemplate(kShareLines[4])};
+
+  screen.Locate(1, 1);
+  WriteFields(screen, header, {p, 0, ed.save.lastRecordPosition, PlanetName(r)}, true);
+  screen.Locate(1, 34);
+  SetOwnerColours(screen, list, get(f::kOwner));
+  WriteFields(screen, ownerLine, {get(f::kOwner), HexWord(get(f::kOwner))}, true);
+
+  screen.Color(15, 1);
+  if (ed.showRawBytes) {
+    screen.Locate(2, 1);
+    DumpRecordBytes(screen, loaded);
+    screen.Locate(14, 1);
+    screen.Print(std::string(kPanelWidth, kRule));
+  } else {
+    ShowPlanetKeyHelp(screen);
+  }
+
+  screen.Color(10, 1);
+  WriteAt(screen, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
+  screen.Color(15, 1);
+  WriteAt(screen, 16, 1, actualPop, {get(f::kActualPop)});
+  WriteAt(screen, 18, 22, shield, {get(f::kShield)});
+  WriteAt(screen, 19, 22, missiles, {get(f::kMissileBases)});
+  WriteAt(screen, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
+  WriteAt(screen, 21, 22, factories, {get(f::kFactories)});
+  WriteAt(screen, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
+  screen.Color(10, 1);
+  WriteAt(screen, 23, 22, dunno1, {get(f::kDunno1), HexWord(get(f::kDunno1))});
+  WriteAt(screen, 24, 22, dunno2, {get(f::kDunno2), HexWord(get(f::kDunno2))});
+  screen.Color(15, 1);
+  WriteAt(screen, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
+
+  DrawDoubleBox(screen, 17, 1, 25, 20);
+  const Field shareFields[5] = {f::kShipShare, f::kDefenseShare, f::kIndustryShare, f::kPlanetShare,
+                                f::kScienceShare};
+  int32_t sum = 0;
+  for (int i = 0; i < 5; ++i) {
+    WriteAt(screen, 18 + i, 3, shares[i], {get(shareFields[i])});
+    sum += get(shareFields[i]);
+  }
+  screen.Locate(23, 3);
+  screen.Print(std::string(15, kRule));
+  WriteAt(screen, 24, 3, total, {sum});
+
+  screen.Color(10, 1);
+  WriteAt(screen, 15, 27, type,
+          {get(f::kPlanetType), TableName(ed.tables.planetTypeNames, get(f::kPlanetType))});
+  WriteAt(screen, 16, 25, growth, {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
+  WriteAt(screen, 17, 26, notes, {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
+  screen.Color(15, 1);
+
+  if (ed.showByteMask) OverlayKnownBytes(screen, loaded);
+}

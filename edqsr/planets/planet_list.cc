@@ -1,0 +1,174 @@
+#include "edqsr/planets/planet_list.h"
+
+#include <algorithm>
+
+#include "edqsr/planets/owner_colours.h"
+#include "edqsr/planets/planet_record.h"
+#include "samp04/field_editor.h"
+#include "samp04/field_template.h"
+
+namespace {
+
+namespace f = planet_field;
+
+constexpr std::string_view kSortLabels[kSortModeCount] = {
+    "Default",   "Name",     "Owner/Name", "Owner/Pop", "untp01",
+    "Byte Mask", "PLmakeup", "Hmmmm",      "Hmmmm",     "Hmmmm",
+};
+constexpr std::string_view kSortLine = "Sort[##]\\           \\";
+
+constexpr char kFlagOff = '\xFA';  // ·
+constexpr char kFlagOn = '\xFE';   // ■
+constexpr char kFlagOther = '?';
+
+// Digits with "-" for a negative value, right-aligned in `width`; a longer text keeps its first characters.
+std::string NumberKey(int value, size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() >= width) return digits.substr(0, width);
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+std::string NameBytes(const PlanetRecord& r) { return std::string(r.begin(), r.begin() + 11); }
+
+bool KeyGreater(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                      [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+}
+
+}  // namespace
+
+std::string PlanetSortKey(const PlanetRecord& r, int planet, int mode) {
+  switch (mode) {
+    case 1:
+      return NameBytes(r);
+    case 2:
+      return std::string{char(r[f::kOwner.offset]), char(r[f::kOwner.offset + 1])} + NameBytes(r);
+    case 3:
+      return NumberKey(GetPlanetField(r, f::kOwner), 5) + NumberKey(GetPlanetField(r, f::kMaxPop3), 5);
+    case 4:
+      return NumberKey(GetPlanetField(r, f::kSortKey4), 10);
+    case 5: {
+      std::string flags;
+      for (int w = 0; w < f::kFlagWordCount; ++w) {
+        uint8_t low = r[f::kFlagWordsOffset + 2 * w];
+        flags.push_back(low == 0 ? kFlagOff : low == 1 ? kFlagOn : kFlagOther);
+      }
+      return flags;
+    }
+    case 6:
+      return NumberKey(GetPlanetField(r, f::kPlanetType), 10);
+    case 7:
+      return NumberKey(GetPlanetField(r, f::kSortKey7), 10);
+    case 8:
+      return NumberKey(GetPlanetField(r, f::kNotes), 10);
+    case 9:
+      return NumberKey(GetPlanetField(r, f::kDunno2), 10);
+    default:
+      return NumberKey(planet, 5);
+  }
+}
+
+std::string_view SortLabel(int mode) { return mode >= 0 && mode < kSortModeCount ? kSortLabels[mode] : ""; }
+
+void SortPlanets(const SaveGame& save, int count, int mode, std::span<int16_t> order) {
+  count = std::clamp(count, 0, std::min<int>(kMaxPlanets, static_cast<int>(order.size()) - 1));
+  std::vector<std::string> keys(static_cast<size_t>(count) + 1);
+  for (int i = 1; i <= count; ++i) {
+    order[i] = static_cast<int16_t>(i);
+    keys[i] = PlanetSortKey(save.planets[i], i, mode);
+  }
+  // Not stable: planets with equal keys end where this exact sequence of exchanges leaves them.
+  for (int gap = count / 2; gap > 0; gap /= 2) {
+    int limit = count - gap;
+    int last;
+    do {
+      last = 0;
+      for (int row = 1; row <= limit; ++row) {
+        if (KeyGreater(keys[order[row]], keys[order[row + gap]])) {
+          std::swap(order[row], order[row + gap]);
+          last = row;
+        }
+      }
+      limit = last - gap;
+    } while (last != 0);
+  }
+}
+
+void SetOwnerColours(TextScreen& screen, PlanetList& list, int owner) {
+  OwnerColours(owner, list.nameFg, list.nameBg);
+  screen.Color(list.nameFg, list.nameBg);
+}
+
+void DrawListFrame(TextScreen& screen, const ListWindow& w, PlanetList& list) {
+  const int inner = std::max(0, w.width - 1);
+  screen.Color(15, 1);
+  screen.Locate(w.top, w.left);
+  screen.Print("\xC9" + std::string(inner, '\xCD') + "\xCB\xB8");
+  for (int row = w.top + 1; row < w.top + w.height; ++row) {
+    screen.Locate(row, w.left);
+    screen.Print("\xBA" + std::string(inner, ' ') + "\xBA\xB3");
+  }
+  screen.Locate(w.top + w.height, w.left);
+  screen.Print("\xC8" + std::string(inner, '\xCD') + "\xCA\xBE");
+  list.markerRow = w.top + 1;
+  list.markerCol = w.left + w.width + 1;
+}
+
+void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
+  screen.Color(15, 1);
+  const int rows = list.rowsPerPage;
+  list.rowTexts.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(w.width - 1), ' '));
+  if (list.Empty()) return;  // no marker: there is no position to show
+
+  // Single precision, as the program always computed it: which offsets are halves depends on it.
+  float share = static_cast<float>(list.cur) / static_cast<float>(list.count) * 100.0f / 100.0f * rows;
+  int offset = static_cast<int>(RoundToRange(share, 0, rows));
+  if (offset == 0) offset = 1;
+  screen.Locate(list.markerRow, list.markerCol);
+  screen.Print("\xB3");
+  list.markerRow = w.top + offset;
+  list.markerCol = w.left + w.width + 1;
+  screen.Locate(list.markerRow, list.markerCol);
+  screen.Print("\xF0");
+
+  const int first = list.First();
+  for (int k = 1; k <= rows; ++k) {
+    int n = first + k - 1;
+    if (n < 1 || n > list.count) continue;
+    int planet = list.planetOrder[n];
+    std::string number = std::to_string(planet);
+    std::string text = "[" + std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + "] " +
+                       PlanetName(save.planets[planet]);
+    text.resize(static_cast<size_t>(w.width - 1), ' ');
+    list.rowTexts[k - 1] = text;
+  }
+}
+
+void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
+  const int first = list.First();
+  for (int k = 1; k <= list.rowsPerPage; ++k) {
+    int n = first + k - 1;
+    const std::string& text = list.rowTexts[k - 1];
+    screen.Locate(w.top + k, w.left + 1);
+    if (list.Empty() || n < 1 || n > list.count) {
+      screen.Color(15, 0);
+      screen.Print(text);
+    } else {
+      std::string number = text.substr(0, 6);
+      if (n == list.cur) {
+        number[5] = '\xAF';  // »
+        screen.Color(0, 7);
+      } else {
+        screen.Color(15, 0);
+      }
+      screen.Print(number);
+      SetOwnerColours(screen, list, GetPlanetField(save.planets[list.planetOrder[n]], planet_field::kOwner));
+      screen.Print(text.substr(6));
+    }
+    screen.Color(15, 1);
+  }
+
+  static const FieldTemplate sortLine(kSortLine);
+  screen.Locate(w.top, w.left + 1);
+  WriteFields(screen, sortLine, {list.sortMode, SortLabel(list.sortMode)});
+}
