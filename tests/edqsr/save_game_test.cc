@@ -36,9 +36,10 @@ TEST(LoadPlanetsTest, CountsLetterRecordsAndRoundsTheCount) {
     int found;  // records that passed the letter test
   };
   const Case cases[] = {
-      {24, "", 24, 24},     {30, "", 24, 30},  {10, "", 10, 10},    {108, "", 108, 108}, {0, "", 0, 0},
-      {47, "", 24, 47},     {48, "", 48, 48},  {69, "", 48, 69},    {70, "", 70, 70},    {107, "", 70, 107},
-      {5, "7th Moon", 5, 5}, {5, " Blank", 5, 5}, {120, "", 120, 120}, {125, "", 120, 120},
+      {24, "", 24, 24},    {30, "", 24, 30},    {10, "", 10, 10},      {108, "", 108, 108},
+      {0, "", 0, 0},       {47, "", 24, 47},    {48, "", 48, 48},      {69, "", 48, 69},
+      {70, "", 70, 70},    {107, "", 70, 107},  {5, "7th Moon", 5, 5}, {5, " Blank", 5, 5},
+      {120, "", 120, 120}, {125, "", 120, 120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.letters) + " letters then '" + c.ender + "'");
@@ -166,8 +167,10 @@ TEST_F(SaveWriteTest, AFailedWriteLeavesTheFileAsItWas) {
       {"planets: write fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kWrite, 1, ENOSPC); }, planets},
       {"planets: short write", [](FaultyFileSystem& fs) { fs.ShortNth(Call::kWrite, 1, 1000); }, planets},
       {"planets: flush fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kSync, 1, EIO); }, planets},
-      {"planets: old bytes unreadable", [](FaultyFileSystem& fs) { fs.FailNth(Call::kRead, 1, EIO); }, planets},
-      {"empire: second region fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kWrite, 2, ENOSPC); }, empire},
+      {"planets: old bytes unreadable", [](FaultyFileSystem& fs) { fs.FailNth(Call::kRead, 1, EIO); },
+       planets},
+      {"empire: second region fails", [](FaultyFileSystem& fs) { fs.FailNth(Call::kWrite, 2, ENOSPC); },
+       empire},
       {"empire: short first region", [](FaultyFileSystem& fs) { fs.ShortNth(Call::kWrite, 1, 2); }, empire},
   };
   for (const Case& c : cases) {
@@ -183,6 +186,7 @@ TEST_F(SaveWriteTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_THROW(c.write(game), FileError);
     EXPECT_EQ(dir.Read("S.GAM"), original);
     EXPECT_EQ(game.lastRecordPosition, positionBefore);
+    CloseSaveGame(game);  // before this case's file system goes
   }
 }
 
