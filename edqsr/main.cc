@@ -14,10 +14,7 @@
 #include "edqsr/start_up.h"
 #include "platform/files.h"
 #include "platform/headless.h"
-#if __has_include("platform/terminal.h")
 #include "platform/terminal.h"
-#define EDQSR_HAVE_TERMINAL 1
-#endif
 #include "samp04/text_util.h"
 
 namespace {
@@ -123,10 +120,6 @@ int main(int argc, char** argv) {
   }
   std::string commandLineName = CommandLineName(names.empty() ? "" : names.front());
 
-#ifndef EDQSR_HAVE_TERMINAL
-  std::fputs("edqsr: the terminal is not available yet\n", stderr);
-  return 1;
-#else
   std::unique_ptr<Terminal> terminal;
   try {
     terminal = Terminal::Open();
@@ -140,5 +133,4 @@ int main(int argc, char** argv) {
   std::fputs(outcome.out.c_str(), stdout);
   std::fputs(outcome.err.c_str(), stderr);
   return outcome.status;
-#endif
 }
