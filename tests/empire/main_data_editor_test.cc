@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFileSize = 50600;
+constexpr int kFileSize = kMinSaveGameSize;
 const std::string kBlank(80, ' ');
 
 void PutLe(std::vector<uint8_t>& bytes, int64_t at, int32_t value, int width) {
@@ -59,11 +59,8 @@ class MainDataEditorTest : public ::testing::Test {
   }
 
   // Runs the screen until the scripted keys run out.
-  void Run(std::initializer_list<KeyCode> keys, std::string_view typed = {},
-           std::initializer_list<KeyCode> after = {}) {
+  void Run(std::initializer_list<KeyCode> keys) {
     hc.keys.Push(keys);
-    hc.keys.Type(typed);
-    hc.keys.Push(after);
     EXPECT_THROW(RunMainDataEditor(ed), KeysExhausted);
   }
   const TextScreen& Screen() const { return hc.console.Text(); }
@@ -148,8 +145,7 @@ TEST_F(MainDataEditorTest, DrawsEveryRow) {
 
 TEST_F(MainDataEditorTest, MarkerFollowsTheSelectedLine) {
   for (int s = 1; s <= 7; ++s) {
-    std::vector<KeyCode> downs(s - 1, kDown);
-    for (KeyCode k : downs) hc.keys.Push(k);
+    for (int i = 1; i < s; ++i) hc.keys.Push(kDown);
     EXPECT_THROW(RunMainDataEditor(ed), KeysExhausted);
     EXPECT_EQ(MarkedLine(), s);
     if (s > 1) {
@@ -212,7 +208,12 @@ TEST_F(MainDataEditorTest, TypedTreasuryIsReadBack) {
     EXPECT_FALSE(Screen().CursorVisible());
   }
   // Only the save key reaches the file.
-  EXPECT_EQ(dir.Read("save3.gam"), SampleSave());
+  std::vector<uint8_t> expected = SampleSave();
+  EXPECT_EQ(dir.Read("save3.gam"), expected);
+  hc.keys.Push(kAltS);
+  EXPECT_THROW(RunMainDataEditor(ed), KeysExhausted);
+  PutLe(expected, kReservesOffset, INT32_MIN, 4);
+  EXPECT_EQ(dir.Read("save3.gam"), expected);
 }
 
 TEST_F(MainDataEditorTest, ChosenLevelAndDelAreSavedAndNothingElseChanges) {
