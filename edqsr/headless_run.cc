@@ -1,0 +1,141 @@
+#include "edqsr/headless_run.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/key_names.h"
+#include "platform/key_script.h"
+
+namespace {
+
+const char kKeysOption[] = "--keys";
+const char kKeysEqualsOption[] = "--keys=";
+const char kScreenOption[] = "--screen";
+
+// Control bytes of a script or file name must not reach the terminal as commands.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  return out;
+}
+
+// Remembers that it ran out, so the run's end can tell "the script ended" from a real failure.
+class ScriptKeyboard : public Keyboard {
+ public:
+  explicit ScriptKeyboard(const std::vector<KeyCode>& keys) : keys_(keys) {}
+  KeyCode ReadKey() override {
+    if (next_ == keys_.size()) {
+      exhausted = true;
+      throw KeysExhausted();
+    }
+    return keys_[next_++];
+  }
+  bool exhausted = false;
+
+ private:
+  const std::vector<KeyCode>& keys_;
+  size_t next_ = 0;
+};
+
+RunOutcome Refused(const std::string& message) {
+  RunOutcome o;
+  o.status = 2;
+  o.err = "edqsr: " + Printable(message) + "\n";
+  return o;
+}
+
+}  // namespace
+
+bool HeadlessRun::TakeOption(int argc, char** argv, int& i) {
+  std::string_view a = argv[i];
+  if (a == kScreenOption) {
+    screen_ = true;
+    return true;
+  }
+  if (a == kKeysOption) {
+    keysGiven_ = true;
+    if (i + 1 < argc) {
+      scriptArgument_ = argv[++i];
+    } else {
+      optionError_ = "--keys needs a script (key names, or @FILE)";
+    }
+    return true;
+  }
+  if (a.starts_with(kKeysEqualsOption)) {
+    keysGiven_ = true;
+    scriptArgument_ = a.substr(std::string_view(kKeysEqualsOption).size());
+    return true;
+  }
+  return false;
+}
+
+RunOutcome HeadlessRun::Run(const ProgramRun& run) const {
+  if (!optionError_.empty()) return Refused(optionError_);
+  if (!keysGiven_) return Refused("--screen needs --keys SCRIPT");
+  std::string text = scriptArgument_;
+  if (!text.empty() && text[0] == '@') {
+    std::string path = text.substr(1);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Refused("key script " + path + ": " + ErrorText(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) return Refused("key script " + path + ": " + ErrorText(errno));
+    text = content.str();
+  }
+  KeyScript script = ParseKeyScript(text);
+  if (!script.error.empty()) return Refused(script.error + " (edqsr --help lists the key names)");
+  return RunWithKeys(script.keys, run, screen_);
+}
+
+RunOutcome RunWithKeys(const std::vector<KeyCode>& keys, const ProgramRun& run, bool printScreen) {
+  ScriptKeyboard keyboard(keys);
+  CountingSpeaker speaker;
+  NullPresenter presenter;
+  Console console(keyboard, speaker, presenter);
+  RunOutcome o;
+  try {
+    o = run(console);
+  } catch (const KeysExhausted&) {
+  }
+  // The end of the script is the end the user asked for, however the run reported it.
+  if (keyboard.exhausted) o = RunOutcome{};
+  if (printScreen) o.out = ScreenUtf8(console.Text()) + o.out;
+  return o;
+}
+
+std::string ScreenUtf8(const TextScreen& screen) {
+  std::string out;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    out += Cp437StringToUtf8(screen.Text(row));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string HeadlessHelp() {
+  std::string help =
+      "Headless runs (no terminal; the program stops when the keys run out, saving only what they saved):\n"
+      "  --keys SCRIPT  take the keys from SCRIPT: key names separated by blanks, \"quoted text\" for\n"
+      "                 typed characters, # to the line end a comment\n"
+      "  --keys @FILE   the same, the script read from FILE\n"
+      "  --screen       with --keys: print the last screen, 25 lines of 80 characters (UTF-8)\n"
+      "  Example: edqsr --keys 'Enter P \"2500\" Enter Alt-S' SAVE1.GAM\n"
+      "\n"
+      "Key names (letter case does not matter):\n";
+  std::string line = " ";
+  for (const KeyName& k : KeyNames()) {
+    if (line.size() + 1 + std::string_view(k.name).size() > 79) {
+      help += line + "\n";
+      line = " ";
+    }
+    line += ' ';
+    line += k.name;
+  }
+  help += line + "\n";
+  return help;
+}
