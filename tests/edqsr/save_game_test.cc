@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "support/faulty_fs.h"
 #include "support/game_files.h"
@@ -202,6 +204,49 @@ TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {
   EXPECT_FALSE(game.file);
   EXPECT_EQ(dir.Read("S.GAM"), original);
   EXPECT_EQ(dir.Read("OTHER.GAM"), demo::DemoSaveGame(5));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo game is what `make run` and the whole-program tests open: every saved game must load whole.
+TEST(DemoGameTest, EverySavedGameLoadsWithAllOwnersDesignsAndResearch) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  std::vector<std::string> byAge;
+  std::vector<DirEntry> found = FindFiles(dir.Path(), "*.gam");
+  std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
+    return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second) <
+           std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
+  });
+  for (const DirEntry& e : found) byAge.push_back(e.name);
+  EXPECT_EQ(byAge, (std::vector<std::string>{"SAVE1.GAM", "SAVE2.GAM", "SAVE3.GAM", "SAVE7.GAM"}));
+
+  for (const std::string& name : byAge) {
+    SCOPED_TRACE(name);
+    SaveGame game;
+    LoadPlanets(game, PosixFileSystem(), dir.File(name));
+    LoadEmpireData(game);
+    EXPECT_EQ(game.planetCount, 108);
+    std::set<int> owners;
+    std::set<std::string> names;
+    for (int i = 1; i <= game.planetCount; ++i) {
+      owners.insert(GetField(game.planets[i], demo::planet::kOwner));
+      names.insert(reinterpret_cast<const char*>(game.planets[i].data()));
+    }
+    EXPECT_EQ(owners, (std::set<int>{-1, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(names.size(), 108u);
+    for (int f = 0; f < 6; ++f) EXPECT_NE(GetField(game.researchRecord, Field{48 + 2 * f, 2}), 0);
+    for (int n = 1; n <= kDesignCount; ++n) {
+      demo::DesignRecord d;
+      game.file->ReadAt(kDesignRegionOffset + (n - 1) * kDesignRecordSize, d.data(), d.size());
+      EXPECT_TRUE(IsLetter(std::string_view(reinterpret_cast<const char*>(d.data()), 1)));
+    }
+  }
+  std::vector<bool> slots = demo::DemoTechSlots();
+  EXPECT_EQ(std::count(slots.begin(), slots.end(), true), 187);
+  EXPECT_FALSE(slots[0]);
 }
 
 }  // namespace
