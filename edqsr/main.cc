@@ -8,6 +8,7 @@
 
 #include "edqsr/editor.h"
 #include "edqsr/empire/main_data_editor.h"
+#include "edqsr/headless_run.h"
 #include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
 #include "edqsr/ships/ship_editor.h"
@@ -97,16 +98,19 @@ Outcome RunCaught(Console& console, const std::string& commandLineName) {
 int main(int argc, char** argv) {
   std::vector<std::string> names;
   bool optionsDone = false;
+  HeadlessRun headless;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (!optionsDone && a == "--") {
       optionsDone = true;
     } else if (!optionsDone && (a == "--help" || a == "-h")) {
       std::fputs(kHelp, stdout);
+      std::fputs(("\n" + HeadlessHelp()).c_str(), stdout);
       return 0;
     } else if (!optionsDone && a == "--version") {
       std::fputs(kVersion, stdout);
       return 0;
+    } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "edqsr: unknown option %s\n%s", Printable(a).c_str(), kUsage);
       return 2;
@@ -119,6 +123,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string commandLineName = CommandLineName(names.empty() ? "" : names.front());
+
+  if (headless.Requested()) {
+    RunOutcome o = headless.Run([&](Console& c) {
+      Outcome r = RunCaught(c, commandLineName);
+      return RunOutcome{r.status, r.out, r.err};
+    });
+    std::fputs(o.out.c_str(), stdout);
+    std::fputs(o.err.c_str(), stderr);
+    return o.status;
+  }
 
   std::unique_ptr<Terminal> terminal;
   try {
