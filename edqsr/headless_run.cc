@@ -124,7 +124,7 @@ std::string HeadlessHelp() {
       "                 typed characters, # to the line end a comment\n"
       "  --keys @FILE   the same, the script read from FILE\n"
       "  --screen       with --keys: print the last screen, 25 lines of 80 characters (UTF-8)\n"
-      "  Example: edqsr --keys 'Enter P \"2500\" Enter Alt-S' SAVE1.GAM\n"
+      "  Example: edqsr --keys 'Enter Tab Ctrl-F12 Alt-S' SAVE1.GAM\n"
       "\n"
       "Key names (letter case does not matter):\n";
   std::string line = " ";
