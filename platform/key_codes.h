@@ -97,5 +97,23 @@ inline constexpr KeyCode kCtrlF12 = ScanKey(0x8A);
 inline constexpr KeyCode kAltF11 = ScanKey(0x8B);
 inline constexpr KeyCode kAltF12 = ScanKey(0x8C);
 
+// Keys the program does not act on, named so that they arrive as themselves instead of as their
+// unmodified neighbours (an Alt-Left must not move left).
+inline constexpr KeyCode kShiftTab = ScanKey(0x0F);
+inline constexpr KeyCode kCtrlUp = ScanKey(0x8D);
+inline constexpr KeyCode kCtrlDown = ScanKey(0x91);
+inline constexpr KeyCode kCtrlIns = ScanKey(0x92);
+inline constexpr KeyCode kCtrlDel = ScanKey(0x93);
+inline constexpr KeyCode kAltHome = ScanKey(0x97);
+inline constexpr KeyCode kAltUp = ScanKey(0x98);
+inline constexpr KeyCode kAltPgUp = ScanKey(0x99);
+inline constexpr KeyCode kAltLeft = ScanKey(0x9B);
+inline constexpr KeyCode kAltRight = ScanKey(0x9D);
+inline constexpr KeyCode kAltEnd = ScanKey(0x9F);
+inline constexpr KeyCode kAltDown = ScanKey(0xA0);
+inline constexpr KeyCode kAltPgDn = ScanKey(0xA1);
+inline constexpr KeyCode kAltIns = ScanKey(0xA2);
+inline constexpr KeyCode kAltDel = ScanKey(0xA3);
+
 // Alt-0 .. Alt-9 by digit.
 constexpr KeyCode AltDigit(int d) { return d == 0 ? kAlt0 : static_cast<KeyCode>(kAlt1 + (d - 1) * 0x100); }

@@ -10,9 +10,9 @@
 
 struct DecodedKey {
   enum Status {
-    kKey,       // `key` is one key press, made of the first `consumed` bytes
-    kSwallowed, // the first `consumed` bytes are a sequence no key code stands for
-    kNeedMore,  // the bytes may be the start of a longer sequence: wait for more (or the quiet interval)
+    kKey,        // `key` is one key press, made of the first `consumed` bytes
+    kSwallowed,  // the first `consumed` bytes are a sequence no key code stands for
+    kNeedMore,   // the bytes may be the start of a longer sequence: wait for more (or the quiet interval)
   };
   Status status = kNeedMore;
   size_t consumed = 0;
