@@ -1,0 +1,123 @@
+// The real program run with --keys on the demo game: no terminal, the keys from a script.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs edqsr in `dir` with the arguments, stdin closed, and collects what it printed.
+Result RunEdqsr(const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "cd " + Quoted(dir.Path()) + " && " + Quoted(EDQSR_BINARY);
+  for (const auto& a : args) command += " " + Quoted(a);
+  command += " </dev/null >" + Quoted(dir.File("out.txt")) + " 2>" + Quoted(dir.File("err.txt"));
+  int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadText(dir.File("out.txt"));
+  r.err = ReadText(dir.File("err.txt"));
+  return r;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, int value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// Planet 1: F12 sets its three maximum populations and its population to 300; planet 2: its population
+// typed in the field editor.
+const char kEditScript[] =
+    "Enter          # the planet editor, on planet 1\n"
+    "F12 Down       # planet 1 full, on to planet 2\n"
+    "\"p\" Ctrl-Y \"1234\" Enter\n"
+    "Alt-S Esc Esc \"y\"\n";
+
+TEST(KeysProgram, EditsAndSavesPlanetsFromAnArgumentOrAFile) {
+  for (bool fromFile : {false, true}) {
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    std::vector<uint8_t> expected = dir.Read("SAVE1.GAM");
+    ASSERT_GE(expected.size(), size_t(kMinSaveGameSize));
+    for (int offset : {26, 28, 30, 58}) PutWord(expected, offset, 300);
+    PutWord(expected, kPlanetRecordSize + 58, 1234);
+    std::string script = kEditScript;
+    if (fromFile) {
+      dir.Write("edit.keys", std::vector<uint8_t>(script.begin(), script.end()));
+      script = "@edit.keys";
+    }
+    Result r = RunEdqsr(dir, {"--keys", script, "save1.gam"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(dir.Read("SAVE1.GAM"), expected) << (fromFile ? "@FILE" : "argument");
+  }
+}
+
+TEST(KeysProgram, KeysRunningOutSavesNothingTheyDidNotSave) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  const std::vector<uint8_t> before = dir.Read("SAVE2.GAM");
+  Result r = RunEdqsr(dir, {"--keys", "Enter Ctrl-F12 Delete", "SAVE2.GAM"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read("SAVE2.GAM"), before);
+}
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(KeysProgram, ScreenPrintsTheLastScreen) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  Result r = RunEdqsr(dir, {"--screen", "--keys", "Enter End", "SAVE1.GAM"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 25u) << r.out;
+  EXPECT_EQ(r.out.back(), '\n');
+  for (const auto& line : lines) EXPECT_EQ(Utf8Length(line), 80u) << line;
+  // The planet list's frame, and its cursor row on the last planet.
+  const std::string top =
+      "\xE2\x95\x94Sort[ 0]Default      \xE2\x95\xA6\xE2\x95\x95";  // "╔Sort[ 0]Default      ╦╕"
+  EXPECT_TRUE(lines[0].ends_with(top)) << lines[0];
+  EXPECT_NE(lines[16].find("[108]\xC2\xBB"), std::string::npos) << lines[16];  // "[108]»" on row 17
+}
+
+TEST(KeysProgram, UnknownKeyNameIsRefusedBeforeTheFileIsOpened) {
+  TempDir dir;
+  Result r = RunEdqsr(dir, {"--keys", "Enter Alt-S Entre", "--screen", "NOSUCH.GAM"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "edqsr: unknown key name: Entre (edqsr --help lists the key names)\n");
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
