@@ -5,17 +5,16 @@
 #include <string_view>
 
 #include "edqsr/planets/owner_colours.h"
+#include "edqsr/planets/planet_record.h"
 #include "platform/graphics_screen.h"
 #include "platform/key_codes.h"
 #include "samp04/field_template.h"
 
 namespace {
 
-// Planet record fields the map reads.
-constexpr Field kXpos{12, 2};
-constexpr Field kYpos{14, 2};
-constexpr Field kOwner{54, 2};
-constexpr int kNameBytes = 11;
+using planet_field::kOwner;
+using planet_field::kXpos;
+using planet_field::kYpos;
 
 // The screen's texts.
 constexpr std::string_view kPointerLine = "Xpos/Ypos=###/###";
@@ -43,11 +42,6 @@ struct Point {
 struct Extremes {
   int minX, minY, maxX, maxY;
 };
-
-std::string PlanetNameOf(const PlanetRecord& record) {
-  auto end = std::find(record.begin(), record.begin() + kNameBytes, uint8_t{0});
-  return std::string(record.begin(), end);
-}
 
 class StarMap {
  public:
@@ -97,7 +91,7 @@ class StarMap {
     g_.Print(std::string(19, '\xC4'));
     g_.Locate(4, kTextCol);
     const PlanetRecord* current = PlanetAt(position);
-    g_.Print(FieldTemplate(kNameLine).Format({position, current ? PlanetNameOf(*current) : std::string()}),
+    g_.Print(FieldTemplate(kNameLine).Format({position, current ? PlanetName(*current) : std::string()}),
              true);
     g_.Locate(6, kTextCol);
     g_.Print(kMoveHelp, true);

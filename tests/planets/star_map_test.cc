@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "edqsr/record.h"
+#include "edqsr/planets/planet_record.h"
 #include "platform/headless.h"
 #include "support/screen_text.h"
 
 namespace {
 
-constexpr Field kXpos{12, 2};
-constexpr Field kYpos{14, 2};
-constexpr Field kOwner{54, 2};
+using planet_field::kOwner;
+using planet_field::kXpos;
+using planet_field::kYpos;
 
 struct MapFixture {
   HeadlessConsole hc;
