@@ -130,12 +130,14 @@ std::string HeadlessHelp() {
   std::string line = " ";
   for (const KeyName& k : KeyNames()) {
     if (line.size() + 1 + std::string_view(k.name).size() > 79) {
-      help += line + "\n";
-      line = " ";
+      help += line;
+      help += '\n';
+      line.resize(1);  // the indent
     }
     line += ' ';
     line += k.name;
   }
-  help += line + "\n";
+  help += line;
+  help += '\n';
   return help;
 }
