@@ -76,7 +76,8 @@ Outcome RunCaught(Console& console, const std::string& commandLineName) {
     o.status = e.status;
     for (int row = 1; row <= TextScreen::kRows; ++row)
       for (const char* notice : kEndNotices)
-        if (TrimText(console.Text().Text(row)) == notice) (e.status == 0 ? o.out : o.err) += notice + std::string("\n");
+        if (TrimText(console.Text().Text(row)) == notice)
+          (e.status == 0 ? o.out : o.err) += notice + std::string("\n");
   } catch (const FileError& e) {
     o.status = 1;
     o.err = "edqsr: " + Printable(e.File()) + ": " + Printable(e.Message()) + "\n";

@@ -1,6 +1,5 @@
 #include "edqsr/start_up.h"
 
-
 #include "edqsr/program_exit.h"
 #include "edqsr/save_picker.h"
 #include "platform/key_codes.h"
@@ -82,7 +81,8 @@ void DrawMainMenu(Editor& ed) {
   TextScreen& s = ed.Screen();
   s.Color(kNormalFg, kNormalBg);
   s.Cls();
-  s.PrintLine(std::string("Quasarch Editor Game Editor ") + kShortCredit + std::string(9, ' ') + "PRE-RELEASE :}");
+  s.PrintLine(std::string("Quasarch Editor Game Editor ") + kShortCredit + std::string(9, ' ') +
+              "PRE-RELEASE :}");
   s.PrintLine(std::string(TextScreen::kCols, '\xC4'));
   s.PrintLine("File:" + ed.saveFileName);
   s.PrintLine(kMenuDivider);

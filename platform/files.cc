@@ -158,7 +158,8 @@ FileSystem& PosixFileSystem() {
 
 std::string ErrorText(int errnoValue) { return std::generic_category().message(errnoValue); }
 
-GameFile::GameFile(FileSystem& fs, std::string path, FileSystem::Mode mode) : fs_(fs), path_(std::move(path)) {
+GameFile::GameFile(FileSystem& fs, std::string path, FileSystem::Mode mode)
+    : fs_(fs), path_(std::move(path)) {
   int h = fs_.Open(path_, mode);
   if (h < 0) throw FileError(path_, ErrorText(-h));
   handle_ = h;

@@ -43,8 +43,9 @@ std::string PlanetNameFor(int variant, int planet) {
   return std::string(kNameStarts[k / 9]) + kNameEnds[k % 9];
 }
 
-const char* const kDesignNames[] = {"Wayfarer",  "Thornback", "Lanternfly", "Gullwing", "Bramble", "Cinderjaw",
-                                    "Mossback",  "Pikewren",  "Duskrunner", "Saltmarsh", "Ironroot", "Quillon"};
+const char* const kDesignNames[] = {"Wayfarer",   "Thornback", "Lanternfly", "Gullwing",
+                                    "Bramble",    "Cinderjaw", "Mossback",   "Pikewren",
+                                    "Duskrunner", "Saltmarsh", "Ironroot",   "Quillon"};
 
 }  // namespace
 
@@ -128,7 +129,8 @@ PlanetRecord DemoPlanet(int variant, int planet) {
   SetField(r, Field{90, 2}, dice.Roll(3));
   SetField(r, Field{92, 2}, dice.Roll(3));
   SetField(r, kStargate, planet % 17 == 0 ? 1 : 0);
-  for (int w = 0; w < 16; ++w) SetField(r, Field{kFlagWordsOffset + 2 * w, 2}, dice.Roll(7) == 0 ? 2 : dice.Roll(2));
+  for (int w = 0; w < 16; ++w)
+    SetField(r, Field{kFlagWordsOffset + 2 * w, 2}, dice.Roll(7) == 0 ? 2 : dice.Roll(2));
   SetField(r, kSortKey4, dice.Roll(1000));
   return r;
 }
@@ -150,7 +152,8 @@ DesignRecord DemoDesign(int variant, int n) {
   }
   SetField(d, kManeuver, dice.Roll(10));
   for (int i = 46; i < 50; ++i) d[i] = static_cast<uint8_t>(dice.Next());
-  for (int s = 0; s < 3; ++s) SetField(d, Field{kSpecial1.offset + 2 * s, 2}, s < hull ? 1 + dice.Roll(30) : 0);
+  for (int s = 0; s < 3; ++s)
+    SetField(d, Field{kSpecial1.offset + 2 * s, 2}, s < hull ? 1 + dice.Roll(30) : 0);
   SetField(d, kShield, dice.Roll(12));
   SetField(d, kJammer, dice.Roll(11));
   SetField(d, kComputer, dice.Roll(12));
@@ -260,12 +263,14 @@ std::vector<std::pair<std::string, std::string>> DemoSpecials() {
 
 std::vector<std::string> DemoTechNames() {
   // 17 x 11 = 187 names.
-  const char* const first[] = {"Amber", "Hollow", "Woven", "Silent", "Prism", "Lumen", "Tidal", "Cinder", "Velvet",
-                               "Glass", "Spiral", "Dusk", "Copper", "Frost", "Echo", "Vapor", "Marrow"};
-  const char* const second[] = {"Lattice", "Engine", "Weave", "Array", "Loom", "Keel",
-                                "Veil", "Spindle", "Lens", "Furnace", "Chorus"};
+  const char* const first[] = {"Amber",  "Hollow", "Woven",  "Silent", "Prism",  "Lumen",
+                               "Tidal",  "Cinder", "Velvet", "Glass",  "Spiral", "Dusk",
+                               "Copper", "Frost",  "Echo",   "Vapor",  "Marrow"};
+  const char* const second[] = {"Lattice", "Engine",  "Weave", "Array",   "Loom",  "Keel",
+                                "Veil",    "Spindle", "Lens",  "Furnace", "Chorus"};
   std::vector<std::string> names;
-  for (int i = 0; i < kTechNameCount; ++i) names.push_back(std::string(first[i % 17]) + " " + second[(i / 17 + i) % 11]);
+  for (int i = 0; i < kTechNameCount; ++i)
+    names.push_back(std::string(first[i % 17]) + " " + second[(i / 17 + i) % 11]);
   return names;
 }
 

@@ -19,8 +19,12 @@ using Call = FaultyFileSystem::Call;
 
 TEST(CommandLineNameTest, DropsLeadingBlanksAndUpperCases) {
   const std::pair<std::string, std::string> cases[] = {
-      {"save3.gam", "SAVE3.GAM"}, {"   save3.gam", "SAVE3.GAM"}, {"    ", ""},
-      {"", ""},                   {"games/Save 1.gam ", "GAMES/SAVE 1.GAM "}, {"\x84z", "\x84Z"},
+      {"save3.gam", "SAVE3.GAM"},
+      {"   save3.gam", "SAVE3.GAM"},
+      {"    ", ""},
+      {"", ""},
+      {"games/Save 1.gam ", "GAMES/SAVE 1.GAM "},
+      {"\x84z", "\x84Z"},
   };
   for (const auto& [argument, name] : cases) EXPECT_EQ(CommandLineName(argument), name) << argument;
 }
@@ -107,7 +111,8 @@ TEST_F(StartUpTest, ProgressLinesBlinkWhileTheirStepRunsThenTheMenuShowsTheFile)
 TEST_F(StartUpTest, TitleRowsComeFirstAndANamedFileIsFoundWithoutRegardToCase) {
   std::string titleRows;
   fs.onCall = [&](Call call, int n) {
-    if (call == Call::kOpen && n == 1) titleRows = TrimText(ed.Screen().Text(1)) + "|" + TrimText(ed.Screen().Text(2));
+    if (call == Call::kOpen && n == 1)
+      titleRows = TrimText(ed.Screen().Text(1)) + "|" + TrimText(ed.Screen().Text(2));
   };
   dir.Write("mixed.gam", demo::DemoSaveGame(4));
   ASSERT_TRUE(RunUntilKeysRunOut(CommandLineName("  mixed.gam")));
@@ -156,7 +161,7 @@ TEST_F(StartUpTest, MenuKeysEnterTheEditors) {
     EXPECT_EQ(w.itemCount, 108);
     EXPECT_EQ(w.currentItem, 1);
     EXPECT_EQ(TrimText(e.Screen().Text(3)), "");  // the menu was cleared first
-    w.currentItem = 40;                            // left somewhere else
+    w.currentItem = 40;                           // left somewhere else
     called += "planets ";
   };
   actions.ships = [&](Editor&) { called += "ships "; };

@@ -33,9 +33,11 @@ TEST(GameFileTest, FailuresCarryTheFileNameAndPlainWords) {
     std::string message;
   };
   const Case cases[] = {
-      {"missing file", [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("NONE.BIN"), FileSystem::Mode::kRead); },
+      {"missing file",
+       [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("NONE.BIN"), FileSystem::Mode::kRead); },
        "No such file or directory"},
-      {"directory", [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("FOLDER"), FileSystem::Mode::kReadWrite); },
+      {"directory",
+       [&](FaultyFileSystem& fs) { GameFile f(fs, dir.File("FOLDER"), FileSystem::Mode::kReadWrite); },
        "Is a directory"},
       {"refused open",
        [&](FaultyFileSystem& fs) {

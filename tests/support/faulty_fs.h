@@ -14,11 +14,15 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& real = PosixFileSystem()) : real_(real) {}
 
   // The nth call of that kind from now on (1 = the next one) fails with -errnoValue.
-  void FailNth(Call call, int n, int errnoValue) { faults_.push_back({call, Calls(call) + n, errnoValue, 0}); }
+  void FailNth(Call call, int n, int errnoValue) {
+    faults_.push_back({call, Calls(call) + n, errnoValue, 0});
+  }
   // The nth read or write from now on transfers only `bytes` bytes and reports that count.
   void ShortNth(Call call, int n, size_t bytes) { faults_.push_back({call, Calls(call) + n, 0, bytes}); }
   // Every later call of that kind fails (a disk that stays full, a file that stays unreadable).
-  void FailFrom(Call call, int n, int errnoValue) { sticky_.push_back({call, Calls(call) + n, errnoValue, 0}); }
+  void FailFrom(Call call, int n, int errnoValue) {
+    sticky_.push_back({call, Calls(call) + n, errnoValue, 0});
+  }
   void Clear() {
     faults_.clear();
     sticky_.clear();
