@@ -30,14 +30,18 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   const TerminalCaps& Caps() const { return caps_; }
 
  private:
+  enum class Wait { kInput, kWakeUp, kTimeOut };
+
   Terminal();
   void Enter();
+  // Acts on what the signal handlers noted (a resize, a resume): draws everything again.
   void HandleWakeUps();
   void UpdateSize();
   void Repaint();
   void WriteAll(const std::string& bytes);
-  // Waits up to `milliseconds` (-1: forever) for input or a wake-up; true when input is ready.
-  bool WaitInput(int milliseconds);
+  // Waits up to `milliseconds` (-1: forever) for input or a wake-up from a signal.
+  Wait WaitInput(int milliseconds);
+  void ReadInput();
 
   TerminalCaps caps_;
   TextFrameRenderer renderer_;

@@ -1,6 +1,112 @@
 #include "platform/terminal_render.h"
 
-std::string SgrForeground(int, bool) { return ""; }
-std::string SgrBackground(int, bool) { return ""; }
-void TextFrameRenderer::SetTrueColour(bool trueColour) { trueColour_ = trueColour; }
-std::string TextFrameRenderer::Render(const TextScreen&) { return ""; }
+#include "platform/cp437.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+
+// The VGA text palette.
+constexpr Rgb kVgaPalette[16] = {
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
+};
+
+// ANSI colour order has the PC's red and blue bits swapped.
+int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
+
+std::string Rgb24(int pc) {
+  const Rgb& c = kVgaPalette[pc & 15];
+  return std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+}
+
+void MoveTo(std::string& out, int row, int col) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(col);
+  out += 'H';
+}
+
+// Glyphs of the control codes are where a terminal is most likely to disagree about the width, so the
+// next cell is placed explicitly rather than trusted to follow.
+bool RiskyWidth(uint8_t ch) { return ch < 32 || ch == 127; }
+
+}  // namespace
+
+std::string SgrForeground(int pcColour, bool trueColour) {
+  pcColour &= 15;
+  if (trueColour) return "38;2;" + Rgb24(pcColour);
+  return std::to_string((pcColour >= 8 ? 90 : 30) + AnsiIndex(pcColour & 7));
+}
+
+std::string SgrBackground(int pcColour, bool trueColour) {
+  pcColour &= 7;
+  if (trueColour) return "48;2;" + Rgb24(pcColour);
+  return std::to_string(40 + AnsiIndex(pcColour));
+}
+
+void TextFrameRenderer::SetTrueColour(bool trueColour) {
+  if (trueColour != trueColour_) Invalidate();
+  trueColour_ = trueColour;
+}
+
+std::string TextFrameRenderer::Render(const TextScreen& screen) {
+  std::string out;
+  if (!known_) {
+    // Default colours for the clear, so that a terminal larger than the screen is blank around it.
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    cursor_.reset();
+  }
+  bool drew = false;
+  int atRow = 0, atCol = 0;  // where the terminal's cursor is after our last glyph; 0 when unsure
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell& cell = screen.At(row, col);
+      if (known_ && cell == shown_.At(row, col)) continue;
+      if (atRow != row || atCol != col) MoveTo(out, row, col);
+      Pen pen{cell.fg, cell.bg, cell.blink};
+      if (!pen_ || *pen_ != pen) {
+        std::string params;
+        auto add = [&params](const std::string& p) {
+          if (!params.empty()) params += ';';
+          params += p;
+        };
+        if (!pen_) add("0");
+        if (!pen_ || pen_->fg != pen.fg) add(SgrForeground(pen.fg, trueColour_));
+        if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour_));
+        if (pen.blink && (!pen_ || !pen_->blink)) add("5");
+        if (!pen.blink && pen_ && pen_->blink) add("25");
+        out += "\x1b[" + params + "m";
+        pen_ = pen;
+      }
+      out += Cp437ToUtf8(cell.ch);
+      shown_.At(row, col) = cell;
+      drew = true;
+      // After column 80 the terminal waits to wrap: where it stands is not worth guessing.
+      bool sure = col < TextScreen::kCols && !RiskyWidth(cell.ch);
+      atRow = sure ? row : 0;
+      atCol = sure ? col + 1 : 0;
+    }
+  }
+  known_ = true;
+
+  int start = screen.CursorStartLine(), stop = screen.CursorStopLine();
+  CursorState cursor{screen.CursorRow(), screen.CursorCol(), screen.CursorVisible(), stop - start >= 3};
+  if (!cursor.visible) {
+    if (!cursor_ || cursor_->visible) out += "\x1b[?25l";
+  } else if (drew || !cursor_ || *cursor_ != cursor) {
+    // Steady block for the insert shape, steady underline for overtype.
+    if (!cursor_ || !cursor_->visible || cursor_->block != cursor.block)
+      out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
+    if (drew || !cursor_ || cursor_->row != cursor.row || cursor_->col != cursor.col || !cursor_->visible)
+      MoveTo(out, cursor.row, cursor.col);
+    if (!cursor_ || !cursor_->visible) out += "\x1b[?25h";
+  }
+  cursor_ = cursor;
+  return out;
+}

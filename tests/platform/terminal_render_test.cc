@@ -1,0 +1,280 @@
+#include "platform/terminal_render.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+// A screen with the things that go wrong in a terminal: frame glyphs, control-code glyphs, bright and
+// blinking foregrounds, a background above 7, a cell in the last column and one in the corner.
+TextScreen SampleScreen() {
+  TextScreen s;
+  s.Color(15, 1);
+  s.Cls();
+  s.Locate(1, 1);
+  s.Print(Cp("\u2554\u2550\u2550 Vexlar Prime \u2550\u2550\u2557"));
+  s.Locate(2, 3);
+  s.Color(1, 15);
+  s.Print("Hull: Brakkan Mk II");
+  s.Color(28, 1);
+  s.Locate(3, 3);
+  s.Print("Blinking alarm");
+  s.Color(14, 3);
+  s.Locate(4, 70);
+  s.Print(std::string("\x01\x1b\x07\x7f\x00 end", 9));
+  s.Color(0, 7);
+  s.Locate(24, 80);
+  s.Print("!");
+  s.Color(10, 0);
+  s.Locate(25, 1);
+  s.Print(Cp("\u2591\u2502\u2500\u00b7 Ordu Reach 25"));
+  s.Locate(25, 80);
+  s.Print("#");
+  return s;
+}
+
+struct ShownCell {
+  std::string glyph;
+  std::string fg, bg;  // "d" for default, "p<n>" for palette colour n, "r,g,b" for direct colour
+  bool blink = false;
+  bool operator==(const ShownCell&) const = default;
+};
+
+// Reads `capture-pane -p -e -N` output back into cells.
+std::vector<std::vector<ShownCell>> ParseCapture(const std::string& text) {
+  std::vector<std::vector<ShownCell>> rows(1);
+  ShownCell pen{"", "d", "d", false};
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = text.find('m', i);
+      std::vector<int> p;
+      std::string num;
+      for (size_t k = i + 2; k <= end; ++k) {
+        if (text[k] == ';' || k == end) {
+          p.push_back(num.empty() ? 0 : std::stoi(num));
+          num.clear();
+        } else {
+          num += text[k];
+        }
+      }
+      for (size_t k = 0; k < p.size(); ++k) {
+        int v = p[k];
+        if (v == 0)
+          pen = {"", "d", "d", false};
+        else if (v == 5)
+          pen.blink = true;
+        else if (v == 25)
+          pen.blink = false;
+        else if (v >= 30 && v <= 37)
+          pen.fg = "p" + std::to_string(v - 30);
+        else if (v >= 90 && v <= 97)
+          pen.fg = "p" + std::to_string(v - 90 + 8);
+        else if (v == 39)
+          pen.fg = "d";
+        else if (v >= 40 && v <= 47)
+          pen.bg = "p" + std::to_string(v - 40);
+        else if (v >= 100 && v <= 107)
+          pen.bg = "p" + std::to_string(v - 100 + 8);
+        else if (v == 49)
+          pen.bg = "d";
+        else if ((v == 38 || v == 48) && k + 1 < p.size()) {
+          std::string colour;
+          if (p[k + 1] == 5 && k + 2 < p.size()) {
+            colour = "p" + std::to_string(p[k + 2]);
+            k += 2;
+          } else if (p[k + 1] == 2 && k + 4 < p.size()) {
+            colour =
+                std::to_string(p[k + 2]) + "," + std::to_string(p[k + 3]) + "," + std::to_string(p[k + 4]);
+            k += 4;
+          }
+          (v == 38 ? pen.fg : pen.bg) = colour;
+        }
+      }
+      i = end + 1;
+    } else {
+      size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      ShownCell cell = pen;
+      cell.glyph = text.substr(i, len);
+      rows.back().push_back(cell);
+      i += len;
+    }
+  }
+  return rows;
+}
+
+std::string Expected16(int pc) {
+  int ansi = ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+  return "p" + std::to_string((pc & 8) + ansi);
+}
+
+std::string ExpectedRgb(int pc) {
+  static const char* const kVga[16] = {"0,0,0",     "0,0,170",    "0,170,0",    "0,170,170",
+                                       "170,0,0",   "170,0,170",  "170,85,0",   "170,170,170",
+                                       "85,85,85",  "85,85,255",  "85,255,85",  "85,255,255",
+                                       "255,85,85", "255,85,255", "255,255,85", "255,255,255"};
+  return kVga[pc];
+}
+
+// Plays the bytes in a real terminal emulator and returns what it shows, with the cursor.
+struct Shown {
+  std::vector<std::vector<ShownCell>> cells;
+  std::string cursor;  // "x y visible"
+};
+
+Shown PlayInTmux(const std::string& bytes) {
+  TempDir dir;
+  std::string path = dir.Path() + "/frame.bin";
+  std::ofstream(path, std::ios::binary) << bytes;
+  TmuxSession session("cat frame.bin; touch played; sleep 30", dir.Path());
+  for (int i = 0; i < 100 && !std::ifstream(dir.Path() + "/played"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Shown shown;
+  shown.cells = ParseCapture(session.Tmux("capture-pane -p -e -N"));
+  shown.cursor = session.Tmux("display-message -p '#{cursor_x} #{cursor_y} #{cursor_flag}'");
+  return shown;
+}
+
+void ExpectShowsModel(const Shown& shown, const TextScreen& model, bool trueColour) {
+  ASSERT_GE(shown.cells.size(), 25u);
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    ASSERT_EQ(shown.cells[row - 1].size(), 80u) << "row " << row;
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell& m = model.At(row, col);
+      ShownCell want{Cp437ToUtf8(m.ch), trueColour ? ExpectedRgb(m.fg) : Expected16(m.fg),
+                     trueColour ? ExpectedRgb(m.bg) : Expected16(m.bg), m.blink};
+      const ShownCell& got = shown.cells[row - 1][col - 1];
+      EXPECT_EQ(got, want) << "row " << row << " col " << col << ": '" << got.glyph << "' " << got.fg << "/"
+                           << got.bg << " blink " << got.blink << " wanted '" << want.glyph << "' " << want.fg
+                           << "/" << want.bg;
+    }
+  }
+}
+
+TEST(TerminalRender, FrameInARealTerminalShowsTheModel) {
+  for (bool trueColour : {false, true}) {
+    TextScreen model = SampleScreen();
+    model.Locate(2, 7, true, 6, 7);
+    TextFrameRenderer renderer(trueColour);
+    std::string bytes = renderer.Render(model);
+    // Nothing the program wrote reaches the terminal as a control byte.
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
+      if (c == 0x1b)
+        EXPECT_EQ(bytes[i + 1], '[') << i;
+      else
+        EXPECT_GE(c, 0x20) << i;
+    }
+    Shown shown = PlayInTmux(bytes);
+    ExpectShowsModel(shown, model, trueColour);
+    EXPECT_EQ(shown.cursor, "6 1 1\n");
+  }
+}
+
+TEST(TerminalRender, ChangesSentAfterAFrameLeaveTheTerminalShowingTheNewModel) {
+  TextScreen model = SampleScreen();
+  TextFrameRenderer renderer;
+  std::string bytes = renderer.Render(model);
+  // A scroll changes every row; a highlight moves; the cursor goes away.
+  model.Color(15, 1);
+  model.Locate(24, 1);
+  model.LineEnd();
+  model.Locate(10, 20);
+  model.Color(1, 15);
+  model.Print("Drive: Sunfold 3");
+  model.Locate(1, 1, false);
+  bytes += renderer.Render(model);
+  Shown shown = PlayInTmux(bytes);
+  ExpectShowsModel(shown, model, false);
+  EXPECT_EQ(shown.cursor.substr(shown.cursor.size() - 2), "0\n");
+}
+
+TEST(TerminalRender, OnlyChangedCellsAreSent) {
+  TextScreen model = SampleScreen();
+  TextFrameRenderer renderer;
+  EXPECT_GT(renderer.Render(model).size(), 2000u);
+  EXPECT_EQ(renderer.Render(model), "") << "an unchanged frame sends nothing";
+
+  model.At(12, 40).ch = 'X';  // same colours as around it
+  std::string one = renderer.Render(model);
+  EXPECT_LE(one.size(), 24u) << one;
+  EXPECT_NE(one.find("\x1b[12;40H"), std::string::npos) << one;
+  EXPECT_EQ(renderer.Render(model), "");
+
+  // Neighbouring changes go out as one run, without a move between them.
+  model.Locate(12, 41);
+  model.Color(15, 1);
+  model.Print("abc");
+  EXPECT_EQ(renderer.Render(model), "\x1b[12;41Habc");
+
+  // After Invalidate everything is sent again.
+  renderer.Invalidate();
+  EXPECT_GT(renderer.Render(model).size(), 2000u);
+}
+
+TEST(TerminalRender, CursorBytesOnlyWhenTheCursorChanges) {
+  TextScreen model;
+  TextFrameRenderer renderer;
+  std::string first = renderer.Render(model);
+  EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+
+  struct Step {
+    const char* what;
+    int row, col;
+    bool visible;
+    int start, stop;
+    std::string bytes;
+  };
+  const Step steps[] = {
+      {"shown for overtype", 5, 10, true, 6, 7, "\x1b[4 q\x1b[5;10H\x1b[?25h"},
+      {"unchanged", 5, 10, true, 6, 7, ""},
+      {"moved", 5, 11, true, 6, 7, "\x1b[5;11H"},
+      {"insert shape", 5, 11, true, 1, 7, "\x1b[2 q"},
+      {"hidden", 5, 11, false, 1, 7, "\x1b[?25l"},
+      {"moved while hidden", 9, 1, false, 1, 7, ""},
+      {"shown again as a block", 9, 1, true, 1, 7, "\x1b[2 q\x1b[9;1H\x1b[?25h"},
+  };
+  for (const Step& s : steps) {
+    model.Locate(s.row, s.col, s.visible, s.start, s.stop);
+    EXPECT_EQ(renderer.Render(model), s.bytes) << s.what;
+  }
+  // Drawing moves the terminal's cursor, so a visible cursor is put back after it.
+  model.At(1, 1).ch = 'q';
+  EXPECT_EQ(renderer.Render(model), "\x1b[1;1Hq\x1b[9;1H");
+}
+
+TEST(TerminalRender, PcColoursAsAnsiAndVga) {
+  struct Case {
+    int pc;
+    std::string fg16, bg16, fgRgb;
+  };
+  const Case cases[] = {
+      {0, "30", "40", "38;2;0;0;0"},     {1, "34", "44", "38;2;0;0;170"},
+      {3, "36", "46", "38;2;0;170;170"}, {4, "31", "41", "38;2;170;0;0"},
+      {6, "33", "43", "38;2;170;85;0"},  {7, "37", "47", "38;2;170;170;170"},
+      {9, "94", "", "38;2;85;85;255"},   {12, "91", "", "38;2;255;85;85"},
+      {14, "93", "", "38;2;255;255;85"}, {15, "97", "", "38;2;255;255;255"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SgrForeground(c.pc, false), c.fg16) << c.pc;
+    EXPECT_EQ(SgrForeground(c.pc, true), c.fgRgb) << c.pc;
+    if (!c.bg16.empty()) {
+      EXPECT_EQ(SgrBackground(c.pc, false), c.bg16) << c.pc;
+    }
+  }
+  EXPECT_EQ(SgrBackground(6, true), "48;2;170;85;0");
+}
+
+}  // namespace
