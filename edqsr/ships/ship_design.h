@@ -36,8 +36,16 @@ struct DesignCopies {
   ShipDesign stored{};
 };
 
+// The six designs, back to back; nothing else addresses a design.
+struct DesignRegion {
+  static constexpr int64_t kOffset = kDesignRegionOffset;
+  static constexpr int kCount = kDesignCount;
+  static constexpr int64_t kEnd = kOffset + kCount * kDesignRecordSize;
+};
+static_assert(DesignRegion::kEnd == kMinSaveGameSize);
+
 // File offset of design n (1-6).
-inline int64_t DesignOffset(int n) { return kDesignRegionOffset + int64_t(n - 1) * kDesignRecordSize; }
+inline int64_t DesignOffset(int n) { return DesignRegion::kOffset + int64_t(n - 1) * kDesignRecordSize; }
 
 // Reads design n into the working copy, then again into the stored copy.
 void ReadShipDesign(GameFile& file, int n, DesignCopies& copies);

@@ -9,7 +9,8 @@ namespace {
 TEST(ShipDesignRecord, DesignsLieBackToBackBeforeOffset50600) {
   EXPECT_EQ(DesignOffset(1), 50192);
   EXPECT_EQ(DesignOffset(6), 50532);
-  EXPECT_EQ(DesignOffset(6) + kDesignRecordSize, 50600);
+  EXPECT_EQ(DesignOffset(6) + kDesignRecordSize, DesignRegion::kEnd);
+  EXPECT_EQ(DesignRegion::kEnd, 50600);
 }
 
 TEST(ShipDesignRecord, ReadFillsBothCopiesFromTheDesignsOffset) {
