@@ -313,6 +313,7 @@ void Terminal::HandleWakeUps() {
 void Terminal::Repaint() {
   renderer_.Invalidate();
   graphicsShown_ = false;
+  noticeShown_ = tooSmall_;
   if (tooSmall_) {
     std::string notice = "The terminal is " + std::to_string(caps_.cols) + " x " +
                          std::to_string(caps_.rows) + "; please make it at least 80 x 25.";
@@ -342,10 +343,8 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
   }
   if (tooSmall_) {
     if (!noticeShown_) Repaint();
-    noticeShown_ = true;
     return;
   }
-  noticeShown_ = false;
   if (mode == ScreenMode::kText) {
     // Back from graphics the terminal shows none of the text screen.
     if (modeChanged) renderer_.Invalidate();

@@ -1,0 +1,253 @@
+// The terminal in a real terminal emulator: this test program, started again inside tmux with
+// EDQSR_TERMINAL_PROBE set, opens the terminal, shows a screen and logs every key it reads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/terminal.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+std::string Hex(KeyCode k) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", k);
+  return text;
+}
+
+// The probe: 'x' ends normally, 'e' throws out of everything, 'g' and 't' switch to graphics and back.
+int RunProbe() {
+  std::ofstream("probe.pid") << getpid() << "\n";
+  std::unique_ptr<Terminal> terminal = Terminal::Open();
+  Console console(*terminal, *terminal, *terminal);
+  TextScreen& s = console.Text();
+  s.Color(15, 1);
+  s.Cls();
+  s.Print("Probe ready");
+  s.Locate(25, 1);
+  s.Color(14, 4);
+  s.Print("bottom line");
+  std::ofstream log("keys.log");
+  for (;;) {
+    KeyCode k = console.WaitKey();
+    log << Hex(k) << "\n" << std::flush;
+    s.Color(15, 1);
+    s.Locate(2, 1);
+    s.Print("Key " + Hex(k));
+    switch (k) {
+      case 'x':
+        return 0;
+      case 'e':
+        throw std::runtime_error("probe gives up");
+      case 'g':
+        console.SetMode(ScreenMode::kGraphics);
+        console.Graphics().Clear();
+        console.Graphics().Circle(320, 240, 100, 14);
+        console.Graphics().Locate(1, 1);
+        console.Graphics().Print("Star chart");
+        break;
+      case 't':
+        console.SetMode(ScreenMode::kText);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Runs before the tests when this program was started as the probe.
+const bool kProbeRan = [] {
+  if (std::getenv("EDQSR_TERMINAL_PROBE")) std::exit(RunProbe());
+  return false;
+}();
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 250; ++i) {
+    if (std::filesystem::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The probe in tmux, followed by its exit status and the terminal settings it left behind.
+struct ProbeRun {
+  TempDir dir;
+  TmuxSession session;
+  explicit ProbeRun(const std::string& before = "")
+      : session(
+            before + "EDQSR_TERMINAL_PROBE=1 " +
+                ShellQuote(std::filesystem::read_symlink("/proc/self/exe").string()) +
+                "; echo \"rc=$?\" > rc.tmp; stty -a > stty.txt; mv rc.tmp rc.txt; echo probe ended; sleep 30",
+            dir.Path()) {
+    session.Tmux("set-option -s extended-keys on");
+  }
+  bool Ready() { return session.WaitFor("Probe ready"); }
+  std::string Pid() { return WaitForFile(dir.File("probe.pid")) ? ReadFile(dir.File("probe.pid")) : ""; }
+  // The exit status and whether the terminal was put back to its cooked settings.
+  std::string Ended() {
+    if (!WaitForFile(dir.File("rc.txt"))) return "still running";
+    std::string stty = ReadFile(dir.File("stty.txt"));
+    bool cooked = stty.find(" icanon") != std::string::npos && stty.find(" echo ") != std::string::npos &&
+                  stty.find(" ixon") != std::string::npos && stty.find(" icrnl") != std::string::npos;
+    std::string rc = ReadFile(dir.File("rc.txt"));
+    return rc.substr(0, rc.find('\n')) + (cooked ? " cooked" : " raw");
+  }
+  std::string Screen() {
+    std::string all;
+    for (const std::string& row : session.Capture()) all += row + "\n";
+    return all;
+  }
+};
+
+TEST(Terminal, KeysArriveAsPcCodes) {
+  ProbeRun run;
+  ASSERT_TRUE(run.Ready()) << run.Screen();
+  struct Press {
+    const char* tmuxKey;
+    KeyCode code;
+  };
+  const Press presses[] = {
+      {"Up", kUp},
+      {"C-Left", kCtrlLeft},
+      {"C-Right", kCtrlRight},
+      {"C-Home", kCtrlHome},
+      {"C-End", kCtrlEnd},
+      {"C-PPage", kCtrlPgUp},
+      {"C-NPage", kCtrlPgDn},
+      {"PPage", kPgUp},
+      {"DC", kDel},
+      {"IC", kIns},
+      {"F1", kF1},
+      {"F11", kF11},
+      {"F12", kF12},
+      {"S-F10", kShiftF10},
+      {"C-F6", kCtrlF6},
+      {"M-F6", kAltF6},
+      {"C-F11", kCtrlF11},
+      {"C-F12", kCtrlF12},
+      {"M-s", kAltS},
+      {"M-m", kAltM},
+      {"M-0", kAlt0},
+      {"M-9", kAlt9},
+      {"C-q", kCtrlQ},
+      {"C-s", 19},
+      {"C-y", kCtrlY},
+      {"BSpace", kBackspace},
+      {"C-j", kCtrlEnter},
+      {"C-Enter", kCtrlEnter},
+      {"Enter", kEnter},
+      {"Escape", kEsc},
+      {"Tab", kTab},
+      {"Escape", kEsc},
+      {"a", 'a'},
+  };
+  std::string expected;
+  for (const Press& p : presses) {
+    run.session.SendKeys({p.tmuxKey});
+    expected += Hex(p.code) + "\n";
+  }
+  run.session.Literal("\u00e9");  // typed as UTF-8, read as CP437
+  expected += Hex(0x82) + "\n";
+  run.session.SendKeys({"x"});
+  expected += Hex('x') + "\n";
+  EXPECT_EQ(run.Ended(), "rc=0 cooked");
+  EXPECT_EQ(ReadFile(run.dir.File("keys.log")), expected);
+  // Back on the main screen: the probe's screen is gone.
+  ASSERT_TRUE(run.session.WaitFor("probe ended"));
+  EXPECT_EQ(run.Screen().find("Probe ready"), std::string::npos);
+}
+
+TEST(Terminal, RestoredOnSignalsAndUncaughtExceptions) {
+  struct Case {
+    const char* how;
+    std::string ended;
+  };
+  const Case cases[] = {
+      {"C-c", "rc=130 cooked"}, {"TERM", "rc=143 cooked"}, {"HUP", "rc=129 cooked"}, {"e", "rc=134 cooked"}};
+  for (const Case& c : cases) {
+    ProbeRun run;
+    ASSERT_TRUE(run.Ready()) << c.how;
+    std::string how = c.how;
+    if (how == "C-c" || how == "e") {
+      run.session.SendKeys({how});
+    } else {
+      std::string pid = run.Pid();
+      ASSERT_EQ(std::system(("kill -" + how + " " + pid).c_str()), 0) << how;
+    }
+    EXPECT_EQ(run.Ended(), c.ended) << c.how;
+  }
+}
+
+TEST(Terminal, SmallTerminalShowsANoticeAndResizeDrawsAgain) {
+  ProbeRun run;
+  ASSERT_TRUE(run.Ready());
+  run.session.SendKeys({"k"});
+  run.session.Tmux("resize-window -t main -x 60 -y 20");
+  EXPECT_TRUE(run.session.WaitFor("The terminal is 60 x 20; please make it at least 80 x 25."))
+      << run.Screen();
+  EXPECT_EQ(run.Screen().find("Probe ready"), std::string::npos);
+  run.session.SendKeys({"z"});  // not acted on while nothing can be seen
+  run.session.Tmux("resize-window -t main -x 100 -y 30");
+  EXPECT_TRUE(run.session.WaitFor("Probe ready")) << run.Screen();
+  std::string screen = run.Screen();
+  EXPECT_NE(screen.find("Key 006B"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("bottom line"), std::string::npos) << screen;
+  run.session.SendKeys({"x"});
+  EXPECT_EQ(run.Ended(), "rc=0 cooked");
+  EXPECT_EQ(ReadFile(run.dir.File("keys.log")), "006B\n0078\n");
+}
+
+TEST(Terminal, GraphicsAndBackRepaintsTheTextScreen) {
+  ProbeRun run;
+  ASSERT_TRUE(run.Ready());
+  run.session.SendKeys({"g"});
+  EXPECT_TRUE(run.session.WaitFor("Star chart")) << run.Screen();
+  EXPECT_EQ(run.Screen().find("Probe ready"), std::string::npos);
+  run.session.SendKeys({"t"});
+  EXPECT_TRUE(run.session.WaitFor("Key 0074")) << run.Screen();
+  std::string screen = run.Screen();
+  EXPECT_NE(screen.find("Probe ready"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Star chart"), std::string::npos) << screen;
+  run.session.SendKeys({"x"});
+  EXPECT_EQ(run.Ended(), "rc=0 cooked");
+}
+
+TEST(Terminal, SuspendAndResume) {
+  TempDir dir;
+  TmuxSession session("PS1='$ ' sh -i", dir.Path());
+  std::string probe = ShellQuote(std::filesystem::read_symlink("/proc/self/exe").string());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  session.Literal("EDQSR_TERMINAL_PROBE=1 " + probe + "\n");
+  ASSERT_TRUE(session.WaitFor("Probe ready"));
+  session.SendKeys({"C-z"});
+  session.Literal("stty -a | grep -o ' icanon' > cooked.txt\n");
+  ASSERT_TRUE(WaitForFile(dir.File("cooked.txt")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(ReadFile(dir.File("cooked.txt")), " icanon\n");
+  session.Literal("clear; fg\n");
+  EXPECT_TRUE(session.WaitFor("Probe ready"));
+  session.SendKeys({"C-q"});
+  EXPECT_TRUE(session.WaitFor("Key 0011")) << "raw mode is back after fg";
+  session.SendKeys({"x"});
+  session.Literal("echo rc=$?\n");
+  EXPECT_TRUE(session.WaitFor("rc=0"));
+}
+
+}  // namespace
