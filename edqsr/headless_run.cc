@@ -1,8 +1,7 @@
 #include "edqsr/headless_run.h"
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -49,6 +48,25 @@ RunOutcome Refused(const std::string& message) {
   return o;
 }
 
+// Plain stdio: the stream library's start-up would cost the run more memory than the script itself.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+  error = "key script " + path + ": ";
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error += ErrorText(errno ? errno : ENOENT);
+    return false;
+  }
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) error += ErrorText(readErrno ? readErrno : EIO);
+  return !failed;
+}
+
 }  // namespace
 
 bool HeadlessRun::TakeOption(int argc, char** argv, int& i) {
@@ -77,19 +95,20 @@ bool HeadlessRun::TakeOption(int argc, char** argv, int& i) {
 RunOutcome HeadlessRun::Run(const ProgramRun& run) const {
   if (!optionError_.empty()) return Refused(optionError_);
   if (!keysGiven_) return Refused("--screen needs --keys SCRIPT");
-  std::string text = scriptArgument_;
-  if (!text.empty() && text[0] == '@') {
-    std::string path = text.substr(1);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Refused("key script " + path + ": " + ErrorText(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) return Refused("key script " + path + ": " + ErrorText(errno));
-    text = content.str();
+  std::vector<KeyCode> keys;
+  {
+    // The script's text goes before the run starts: a long replay should not hold it twice.
+    std::string text, error;
+    if (!scriptArgument_.empty() && scriptArgument_[0] == '@') {
+      if (!ReadScriptFile(scriptArgument_.substr(1), text, error)) return Refused(error);
+    } else {
+      text = scriptArgument_;
+    }
+    KeyScript script = ParseKeyScript(text);
+    if (!script.error.empty()) return Refused(script.error + " (edqsr --help lists the key names)");
+    keys = std::move(script.keys);
   }
-  KeyScript script = ParseKeyScript(text);
-  if (!script.error.empty()) return Refused(script.error + " (edqsr --help lists the key names)");
-  return RunWithKeys(script.keys, run, screen_);
+  return RunWithKeys(keys, run, screen_);
 }
 
 RunOutcome RunWithKeys(const std::vector<KeyCode>& keys, const ProgramRun& run, bool printScreen) {
