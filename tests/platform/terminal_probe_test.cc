@@ -109,6 +109,11 @@ struct ProbeRun {
     std::string rc = ReadFile(dir.File("rc.txt"));
     return rc.substr(0, rc.find('\n')) + (cooked ? " cooked" : " raw");
   }
+  // Waits until the key log has reached `size` bytes.
+  void WaitForLog(size_t size) {
+    for (int i = 0; i < 100 && ReadFile(dir.File("keys.log")).size() < size; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::string Screen() {
     std::string all;
     for (const std::string& row : session.Capture()) all += row + "\n";
@@ -162,6 +167,8 @@ TEST(Terminal, KeysArriveAsPcCodes) {
   for (const Press& p : presses) {
     run.session.SendKeys({p.tmuxKey});
     expected += Hex(p.code) + "\n";
+    // One key at a time: an Esc followed at once by a key is that key with Alt.
+    run.WaitForLog(expected.size());
   }
   run.session.Literal("\u00e9");  // typed as UTF-8, read as CP437
   expected += Hex(0x82) + "\n";
