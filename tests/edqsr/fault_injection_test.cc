@@ -1,0 +1,207 @@
+// Every file call of a whole run failed in turn, on every save path: the saved game afterwards holds
+// exactly its old bytes or exactly the new ones, and a failure always ends the run with a FileError.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "edqsr/editor.h"
+#include "edqsr/empire/main_data_editor.h"
+#include "edqsr/planets/planet_editor.h"
+#include "edqsr/ships/ship_editor.h"
+#include "edqsr/start_up.h"
+#include "platform/headless.h"
+#include "platform/key_codes.h"
+#include "support/faulty_fs.h"
+#include "support/screen_text.h"
+#include "support/temp_dir.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+using Call = FaultyFileSystem::Call;
+
+const char kSave[] = "S.GAM";
+const char kSavedNotice[] = "File Saved....";
+
+// One way the program writes the saved game, from the main menu back to the quit question.
+struct SavePath {
+  const char* name;
+  std::vector<KeyCode> keys;
+};
+
+std::vector<KeyCode> Keys(std::initializer_list<KeyCode> head, const std::string& typed = "",
+                          std::initializer_list<KeyCode> tail = {}) {
+  std::vector<KeyCode> k(head);
+  for (char c : typed) k.push_back(static_cast<uint8_t>(c));
+  k.insert(k.end(), tail);
+  for (KeyCode q : {kEsc, kEsc, KeyCode('y')}) k.push_back(q);
+  return k;
+}
+
+std::vector<SavePath> SavePaths() {
+  return {
+      {"planets Alt-S", Keys({kEnter, 'p', kCtrlY}, "1234", {kEnter, kAltS})},
+      {"treasury and research Alt-S", Keys({kF2, kDown, kDel, kAltS})},
+      {"ship hull while browsing", Keys({kF1, AltDigit(4)})},
+      {"ship picture while browsing", Keys({kF1, kAltP, kCtrlY}, "77", {kEnter})},
+      {"ship hit points while browsing", Keys({kF1, 'e', kCtrlY}, "321", {kEnter})},
+      {"ship record editing ended with Enter", Keys({kF1, kDown, kEnter, kRight, kEnter})},
+  };
+}
+
+struct RunResult {
+  std::optional<FileError> error;
+  bool savedShown = false;
+};
+
+// The whole program on a headless console: start-up with a command-line name, the menu, the editors.
+RunResult RunProgram(FileSystem& fs, const TempDir& dir, const std::vector<KeyCode>& keys) {
+  HeadlessConsole hc;
+  for (KeyCode k : keys) hc.keys.Push(k);
+  Editor ed(hc.console, fs);
+  ed.directory = dir.Path();
+  MenuActions actions;
+  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
+  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
+  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  RunResult r;
+  try {
+    StartUp(ed, kSave, actions);
+  } catch (const FileError& e) {
+    r.error = e;
+    CloseSaveGame(ed.save);  // before the file system goes, as main does by ending
+  }
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    if (RowUtf8(ed.Screen(), row).find(kSavedNotice) != std::string::npos) r.savedShown = true;
+  return r;
+}
+
+// Injected in turn at every call index of a kind.
+struct Fault {
+  const char* what;
+  Call call;
+  bool shortCount;  // a real partial transfer reported as such, else an errno
+  int errnoValue;
+};
+const Fault kFaults[] = {
+    {"open fails", Call::kOpen, false, EACCES},   {"size fails", Call::kSize, false, EIO},
+    {"read fails", Call::kRead, false, EIO},      {"read is short", Call::kRead, true, 0},
+    {"write fails", Call::kWrite, false, ENOSPC}, {"write is short", Call::kWrite, true, 0},
+    {"flush fails", Call::kSync, false, EIO},     {"close fails", Call::kClose, false, EIO},
+};
+
+class FaultWalk : public ::testing::TestWithParam<SavePath> {};
+
+TEST_P(FaultWalk, EveryCallFailedInTurnLeavesOldOrNewBytesAndEndsWithTheError) {
+  const SavePath& path = GetParam();
+  TempDir dir;
+  const demo::Bytes old = demo::DemoSaveGame(4);
+  demo::WriteDemoGame(dir.Path());  // the data files, so their reads are walked too
+  dir.Write(kSave, old);
+
+  FaultyFileSystem counting;
+  RunResult clean = RunProgram(counting, dir, path.keys);
+  ASSERT_FALSE(clean.error) << clean.error->what();
+  const demo::Bytes fresh = dir.Read(kSave);
+  ASSERT_NE(fresh, old) << "the keys must change the saved game";
+  ASSERT_EQ(fresh.size(), old.size());
+
+  int injected = 0;
+  for (const Fault& f : kFaults) {
+    int calls = counting.Calls(f.call);
+    ASSERT_GT(calls, 0) << f.what;
+    for (int n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::string(f.what) + " at call " + std::to_string(n));
+      dir.Write(kSave, old);
+      FaultyFileSystem fs;
+      if (f.shortCount) {
+        fs.ShortNth(f.call, n, 3);
+      } else {
+        fs.FailNth(f.call, n, f.errnoValue);
+      }
+      RunResult r = RunProgram(fs, dir, path.keys);
+      ++injected;
+      const demo::Bytes after = dir.Read(kSave);
+      if (!r.error) {
+        // Only a game data file may fail quietly (its texts are then empty); the save itself went through.
+        ASSERT_EQ(after, fresh);
+        continue;
+      }
+      ASSERT_TRUE(after == old || after == fresh)
+          << "a mix of old and new bytes, " << after.size() << " bytes";
+      EXPECT_EQ(r.error->File(), dir.File(kSave));
+      EXPECT_FALSE(r.error->Message().empty());
+      if (after == old) {
+        EXPECT_FALSE(r.savedShown) << "\"File Saved....\" after a failed write";
+      }
+    }
+  }
+  RecordProperty("fault_points", injected);
+  std::printf("[ fault walk ] %s: %d fault points\n", path.name, injected);
+}
+
+INSTANTIATE_TEST_SUITE_P(SavePaths, FaultWalk, ::testing::ValuesIn(SavePaths()),
+                         [](const ::testing::TestParamInfo<SavePath>& info) {
+                           std::string n;
+                           for (const char* c = info.param.name; *c; ++c)
+                             n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return n;
+                         });
+
+// The real program with a write limit of the process (the kernel's file size limit stands in for a full
+// disk): the end names the file and the error, status 1, and the file is exactly as it was.
+std::string Quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(FaultProgram, AWriteBeyondTheFileSizeLimitEndsWithTheMessageAndStatus1) {
+  struct Case {
+    const char* what;
+    const char* script;
+    int limitBlocks;  // 512-byte blocks
+    const char* message;
+  };
+  const Case cases[] = {
+      // The planet region ends at 19872: cut off inside it.
+      {"planets", "Enter \"p\" Ctrl-Y \"1234\" Enter Alt-S Esc Esc \"y\"", 20,
+       "incomplete write (wrote 10240 of 19872 bytes at offset 0)"},
+      // The treasury at 29716 lies past a limit of 29696.
+      {"treasury", "F2 Down Del Alt-S Esc Esc \"y\"", 58, "File too large"},
+      // Design 1 starts at 50192, past a limit of 50176.
+      {"ship design", "F1 Alt-4 Esc Esc \"y\"", 98, "File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const demo::Bytes old = demo::DemoSaveGame(4);
+    dir.Write(kSave, old);
+    // An ignored SIGXFSZ turns the limit into a write error instead of a kill.
+    std::string command = "cd " + Quoted(dir.Path()) + " && trap '' XFSZ && ulimit -f " +
+                          std::to_string(c.limitBlocks) + " && exec " + Quoted(EDQSR_BINARY) + " --keys " +
+                          Quoted(c.script) + " S.GAM </dev/null >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(ReadText(dir.File("err.txt")), std::string("edqsr: S.GAM: ") + c.message + "\n");
+    EXPECT_EQ(dir.Read(kSave), old);
+  }
+}
+
+}  // namespace
