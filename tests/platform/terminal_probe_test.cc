@@ -1,6 +1,7 @@
 // The terminal in a real terminal emulator: this test program, started again inside tmux with
 // EDQSR_TERMINAL_PROBE set, opens the terminal, shows a screen and logs every key it reads.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,7 +29,13 @@ std::string Hex(KeyCode k) {
 // The probe: 'x' ends normally, 'e' throws out of everything, 'g' and 't' switch to graphics and back.
 int RunProbe() {
   std::ofstream("probe.pid") << getpid() << "\n";
-  std::unique_ptr<Terminal> terminal = Terminal::Open();
+  std::unique_ptr<Terminal> terminal;
+  try {
+    terminal = Terminal::Open();
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "no terminal: %s\n", e.what());
+    return 3;
+  }
   Console console(*terminal, *terminal, *terminal);
   TextScreen& s = console.Text();
   s.Color(15, 1);
@@ -234,6 +241,17 @@ TEST(Terminal, GraphicsAndBackRepaintsTheTextScreen) {
   EXPECT_EQ(screen.find("Star chart"), std::string::npos) << screen;
   run.session.SendKeys({"x"});
   EXPECT_EQ(run.Ended(), "rc=0 cooked");
+}
+
+TEST(Terminal, RefusesWhatIsNotATerminal) {
+  TempDir dir;
+  std::string probe = ShellQuote(std::filesystem::read_symlink("/proc/self/exe").string());
+  std::string out = dir.File("out.txt");
+  int status = std::system(("cd " + ShellQuote(dir.Path()) + " && EDQSR_TERMINAL_PROBE=1 " + probe +
+                            " </dev/null >" + ShellQuote(out) + " 2>&1")
+                               .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+  EXPECT_EQ(ReadFile(out), "no terminal: standard input and output must be a terminal\n");
 }
 
 TEST(Terminal, SuspendAndResume) {
