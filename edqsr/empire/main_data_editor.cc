@@ -38,7 +38,7 @@ struct Templates {
 };
 
 std::string UpperHex(uint16_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   do {
     text.insert(text.begin(), kDigits[value % 16]);
@@ -47,7 +47,7 @@ std::string UpperHex(uint16_t value) {
   return text;
 }
 
-void Draw(Editor& ed, const Templates& t, int line) {
+void Draw(Editor& ed, const Templates& t, int selected) {
   TextScreen& screen = ed.Screen();
   const ResearchRecord& rec = ed.save.researchRecord;
   screen.ShowCursor(false);
@@ -60,22 +60,22 @@ void Draw(Editor& ed, const Templates& t, int line) {
   screen.Color(15, 1);
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const int16_t tech = static_cast<int16_t>(GetField(rec, CurrentTech(f)));
-    const std::string line =
+    const std::string text =
         t.research.Format({ed.tables.techFieldNames[f], tech, UpperHex(static_cast<uint16_t>(tech)),
                            TechLabel(ed.tables, f, tech), GetField(rec, PointsLeft(f))});
     // Blank the rest of the row too: a line that once overran its points field must not leave a tail.
-    screen.PrintLine(line.size() < TextScreen::kCols
-                         ? line + std::string(TextScreen::kCols - line.size(), ' ')
-                         : line.substr(0, TextScreen::kCols));
+    screen.PrintLine(text.size() < TextScreen::kCols
+                         ? text + std::string(TextScreen::kCols - text.size(), ' ')
+                         : text.substr(0, TextScreen::kCols));
   }
   DrawMainDataHelp(screen);
 
   screen.Color(14, 15);
-  if (line == kTreasuryLine) {
+  if (selected == kTreasuryLine) {
     screen.Locate(kReservesRow, kReservesCol);
     WriteFields(screen, t.reservesValue, {ed.save.planetaryReserves}, true);
   } else {
-    screen.Locate(kFirstResearchRow + line - 2, kMarkerCol);
+    screen.Locate(kFirstResearchRow + selected - 2, kMarkerCol);
     screen.Print(kMarker);
   }
   screen.Color(15, 1);
