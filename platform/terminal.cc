@@ -359,7 +359,10 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
 Terminal::Wait Terminal::WaitInput(int milliseconds) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gSignals.wakeRead, POLLIN, 0}};
   int n = poll(fds, 2, milliseconds);
-  if (n < 0) return errno == EINTR ? Wait::kWakeUp : throw std::runtime_error(std::strerror(errno));
+  if (n < 0) {
+    if (errno == EINTR) return Wait::kWakeUp;  // a signal: its handler may have left work for us
+    throw std::runtime_error(std::strerror(errno));
+  }
   if (n == 0) return Wait::kTimeOut;
   if (fds[1].revents & POLLIN) return Wait::kWakeUp;
   return Wait::kInput;
