@@ -89,11 +89,17 @@ bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds tim
 }
 
 int TmuxSession::WaitExit(std::chrono::milliseconds timeout) {
+  // tmux can mark a pane dead a moment before it has its status, so wait until it reports one
+  // (a program ended by a signal reports the signal instead: 128 + its number, as a shell would).
   auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
-    std::istringstream in(Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'"));
-    int dead = 0, status = -1;
-    if (in >> dead >> status && dead == 1) return status;
+    std::istringstream in(Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
+    std::string dead, status, signal;
+    std::getline(in, dead, ':');
+    std::getline(in, status, ':');
+    std::getline(in, signal);
+    if (dead == "1" && !status.empty()) return std::stoi(status);
+    if (dead == "1" && !signal.empty() && signal != "0") return 128 + std::stoi(signal);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return -1;
