@@ -158,7 +158,9 @@ TEST(PlanetListKeys, MovingKeys) {
       {108, 106, {kTab}, 1},     // none after the last: back to 1
       {108, 30, {kCtrlPgUp, kHome, kCtrlLeft}, 30},
       {108, 30, {kCtrlPgDn, kEnd, kCtrlRight}, 30},
-      {108, 30, {kCtrlPgDn, kCtrlLeft}, 1},  // mark 1 starts at 1
+      {108, 30, {kCtrlPgDn, kCtrlLeft}, 1},        // mark 1 starts at 1
+      {108, 1, {kAltM, kDown, kDown, kEnter}, 3},  // the star map hands back its position
+      {108, 5, {kAltM, kDown, kEsc}, 5},
   };
   for (const MoveCase& c : cases) {
     PlanetFixture fx(c.count);
