@@ -76,7 +76,9 @@ struct SaveFixture {
   std::vector<uint8_t> Bytes() const { return dir.Read("game2.gam"); }
   // The file image with one 16-bit field of planet n set.
   std::vector<uint8_t> With(std::vector<uint8_t> bytes, int n, Field f, int value) const {
-    SetField(std::span<uint8_t>(bytes).subspan(static_cast<size_t>(n - 1) * 184, 184), f, value);
+    const size_t at = static_cast<size_t>(n - 1) * 184 + static_cast<size_t>(f.offset);
+    bytes[at] = static_cast<uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
     return bytes;
   }
 
