@@ -16,7 +16,7 @@ namespace {
 // Where drawing resumes after a key: that level and every one after it.
 enum class Level { kSort, kFrame, kPage, kRows, kNone };
 
-// Positions the Left and Right keys jump to within a page, in single precision like the program always had.
+// The offsets the Left and Right keys jump to within a page (7 and 15 for 23 rows), in single precision.
 int PagePart(int rowsPerPage, float part) {
   return static_cast<int>(std::floor(static_cast<float>(rowsPerPage) * part));
 }

@@ -120,7 +120,7 @@ void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& sa
   list.rowTexts.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(w.width - 1), ' '));
   if (list.Empty()) return;  // no marker: there is no position to show
 
-  // Single precision, as the program always computed it: which offsets are halves depends on it.
+  // Single precision: which positions land on a half, and so round to even, depends on it.
   float share = static_cast<float>(list.cur) / static_cast<float>(list.count) * 100.0f / 100.0f * rows;
   int offset = static_cast<int>(RoundToRange(share, 0, rows));
   if (offset == 0) offset = 1;
