@@ -78,6 +78,26 @@ TEST(KeysProgram, EditsAndSavesPlanetsFromAnArgumentOrAFile) {
   }
 }
 
+// The shell loop the README shows: every planet of player 0 at full population in three saved games.
+TEST(KeysProgram, GroupCommandScriptRaisesOneOwnerInEachSave) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  for (const char* save : {"SAVE1.GAM", "SAVE2.GAM", "SAVE3.GAM"}) {
+    std::vector<uint8_t> expected = dir.Read(save);
+    int owned = 0;
+    for (int p = 0; p < demo::kDemoPlanetCount; ++p) {
+      const size_t at = static_cast<size_t>(p) * kPlanetRecordSize;
+      if (expected[at + 54] != 0 || expected[at + 55] != 0) continue;  // Owner, 16 bits
+      ++owned;
+      for (int offset : {26, 28, 30, 58}) PutWord(expected, at + offset, 300);
+    }
+    ASSERT_GT(owned, 1) << save;
+    Result r = RunEdqsr(dir, {"--keys", "Enter Tab Ctrl-F12 Alt-S", save});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read(save), expected) << save;
+  }
+}
+
 TEST(KeysProgram, KeysRunningOutSavesNothingTheyDidNotSave) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
