@@ -2,8 +2,9 @@
 //   script N                   a key script: Enter, then N keys of moves, edits and sorts in the planet list
 //   sink DIR SAVE              the program in this process, its frames sent to a counting sink
 //   spawn RUNS DIR BIN ARGS..  wall time from exec to exit of a program, median and best of RUNS
-//   pty DIR BIN SAVE           the real program in a pseudo-terminal: first frame, bytes per key, idle
-//                              wake-ups, peak memory
+//   pty DIR BIN SAVE RUNS      the real program in a pseudo-terminal: first frame (RUNS starts), bytes per
+//                              key, idle wake-ups, peak memory
+// Figures are printed as name=value lines for bench/run to lay out.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -171,14 +172,20 @@ int Sink(const std::string& save) {
   const KeyCode idle[] = {kDown, '*', '(', kAltZ, kHome, kUp, kCtrlPgUp};  // Home moves; the rest do not
   keys.insert(keys.end(), std::begin(idle), std::end(idle));
   for (bool trueColour : {false, true}) {
+    const char* prefix = trueColour ? "sink_truecolour" : "sink";
     std::vector<size_t> b = SinkBytes(keys, save, trueColour);
-    Spread down = Of(b, 2, 108);
+    // Key k (2-108) moves the cursor to position k; 24, 47, 70 and 93 begin a page.
+    std::vector<size_t> inPage, newPage;
+    for (size_t k = 2; k <= 108; ++k) ((k - 1) % 23 == 0 ? newPage : inPage).push_back(b[k]);
+    Spread in = Of(inPage, 0, inPage.size() - 1), page = Of(newPage, 0, newPage.size() - 1);
+    Spread all = Of(b, 2, 108);
     size_t idleMax = 0;
     for (size_t k = 109; k < b.size(); ++k)
       if (keys[k - 1] != kHome) idleMax = std::max(idleMax, b[k]);
-    std::printf("sink (%s): first frame %zu bytes, planet screen %zu bytes, Down %.0f bytes on average "
-                "(%zu at most), a key that changes nothing %zu bytes at most\n",
-                trueColour ? "true colour" : "16 colours", b[0], b[1], down.mean, down.max, idleMax);
+    std::printf("%s_first_frame_bytes=%zu\n%s_planet_screen_bytes=%zu\n", prefix, b[0], prefix, b[1]);
+    std::printf("%s_down_mean_bytes=%.0f\n%s_down_in_page_max_bytes=%zu\n%s_down_new_page_max_bytes=%zu\n", prefix,
+                all.mean, prefix, in.max, prefix, page.max);
+    std::printf("%s_unchanged_max_bytes=%zu\n", prefix, idleMax);
   }
 
   KeyScript replay = ParseKeyScript(ReplayScript(100000));
@@ -194,9 +201,8 @@ int Sink(const std::string& save) {
   double all = CpuSeconds() - start;
   Spread mix = Of(b, 2, b.size() - 1);
   const double perKey = (all - base) / static_cast<double>(replay.keys.size() - 1) * 1e6;
-  std::printf("sink replay of %zu keys: %.2f us CPU per key with the frame renderer, %.0f bytes per key on "
-              "average (%zu at most)\n",
-              replay.keys.size() - 1, perKey, mix.mean, mix.max);
+  std::printf("sink_replay_keys=%zu\nsink_replay_cpu_us_per_key=%.2f\nsink_replay_mean_bytes=%.0f\n",
+              replay.keys.size() - 1, perKey, mix.mean);
   return 0;
 }
 
@@ -226,7 +232,7 @@ int Spawn(int runs, const std::string& dir, char** argv) {
     }
   }
   std::sort(times.begin(), times.end());
-  std::printf("%.2f %.2f\n", times[times.size() / 2], times.front());
+  std::printf("spawn_median_ms=%.2f\nspawn_best_ms=%.2f\n", times[times.size() / 2], times.front());
   return 0;
 }
 
@@ -282,11 +288,11 @@ class PtyTerminal {
   Clock::time_point Start() const { return start_; }
   int Wait() {
     int status = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 500; ++i) {
       ReadFrame(10, nullptr, 10);
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
       }
     }
     return -1;
@@ -326,21 +332,42 @@ long CpuTicks(pid_t pid) {
   return utime + stime;
 }
 
-int Pty(const std::string& dir, const std::string& bin, const std::string& save) {
-  const int kQuiet = 40;  // ms without output that end a frame
-  PtyTerminal t(dir, bin, save);
+constexpr int kQuiet = 40;  // ms without output that end a frame
+
+// Starts the program and reads its first frame: the main menu. Returns the ms from exec to its last byte.
+double FirstFrame(PtyTerminal& t, std::string& frame) {
   if (!t.Started()) {
     std::perror("edqsr_probe: forkpty");
-    return 1;
+    return -1;
   }
   Clock::time_point last = t.Start();
-  std::string first = t.ReadFrame(kQuiet, &last);
-  if (first.find("Main Menu") == std::string::npos) {
-    std::printf("pty: no main menu from the program (%zu bytes: %.60s)\n", first.size(), first.c_str());
-    return 1;
+  frame = t.ReadFrame(kQuiet, &last);
+  if (frame.find("Main Menu") == std::string::npos) {
+    std::fprintf(stderr, "edqsr_probe: no main menu from the program in the pty (%zu bytes)\n", frame.size());
+    return -1;
   }
-  std::printf("pty: first frame %.2f ms after exec (%zu bytes)\n", Micros(last - t.Start()) / 1000,
-              first.size());
+  return Micros(last - t.Start()) / 1000;
+}
+
+int Pty(const std::string& dir, const std::string& bin, const std::string& save, int runs) {
+  std::vector<double> firsts;
+  std::string first;
+  for (int i = 0; i < runs; ++i) {
+    PtyTerminal t(dir, bin, save);
+    double ms = FirstFrame(t, first);
+    if (ms < 0) return 1;
+    firsts.push_back(ms);
+    t.Send("\x1b");
+    t.ReadFrame(kQuiet);
+    t.Send("y");
+    t.Wait();
+  }
+  std::sort(firsts.begin(), firsts.end());
+  std::printf("pty_first_frame_median_ms=%.2f\npty_first_frame_best_ms=%.2f\npty_first_frame_bytes=%zu\n",
+              firsts[firsts.size() / 2], firsts.front(), first.size());
+
+  PtyTerminal t(dir, bin, save);
+  if (FirstFrame(t, first) < 0) return 1;
 
   t.Send("\r");
   std::string screen = t.ReadFrame(kQuiet);
@@ -359,8 +386,8 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save)
     t.Send(key);
     idleMax = std::max(idleMax, t.ReadFrame(kQuiet, nullptr, 300).size());
   }
-  std::printf("pty: planet screen %zu bytes, Down %.0f bytes on average (%zu at most), a key that changes "
-              "nothing %zu bytes at most\n",
+  std::printf("pty_planet_screen_bytes=%zu\npty_down_mean_bytes=%.0f\npty_down_max_bytes=%zu\n"
+              "pty_unchanged_max_bytes=%zu\n",
               screen.size(), static_cast<double>(downTotal) / kDowns, downMax, idleMax);
 
   // Waiting for a key: count the times the program is scheduled while nothing happens.
@@ -371,8 +398,8 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save)
   long woke = StatusValue(pid, "voluntary_ctxt_switches") + StatusValue(pid, "nonvoluntary_ctxt_switches") -
               switches;
   long used = CpuTicks(pid) - ticks;
-  std::printf("pty: waiting 3 s for a key: %ld wake-ups, %ld CPU ticks\n", woke, used);
-  std::printf("pty: peak resident memory %ld KiB\n", StatusValue(pid, "VmHWM"));
+  std::printf("pty_idle_seconds=3\npty_idle_wakeups=%ld\npty_idle_cpu_ticks=%ld\n", woke, used);
+  std::printf("pty_peak_rss_kib=%ld\n", StatusValue(pid, "VmHWM"));
 
   t.Send("\x1b");
   t.ReadFrame(kQuiet);
@@ -380,12 +407,12 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save)
   t.ReadFrame(kQuiet);
   t.Send("y");
   int status = t.Wait();
-  if (status != 0) std::printf("pty: the program ended with status %d\n", status);
+  if (status != 0) std::fprintf(stderr, "edqsr_probe: the program ended with status %d\n", status);
   return status == 0 ? 0 : 1;
 }
 
 int Usage() {
-  std::fputs("usage: edqsr_probe script N | sink DIR SAVE | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE\n",
+  std::fputs("usage: edqsr_probe script N | sink DIR SAVE | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
              stderr);
   return 2;
 }
@@ -407,6 +434,6 @@ int main(int argc, char** argv) {
     return Sink(argv[3]);
   }
   if (what == "spawn" && argc >= 5) return Spawn(std::atoi(argv[2]), argv[3], argv + 4);
-  if (what == "pty" && argc == 5) return Pty(argv[2], argv[3], argv[4]);
+  if (what == "pty" && argc == 6) return Pty(argv[2], argv[3], argv[4], std::max(1, std::atoi(argv[5])));
   return Usage();
 }
