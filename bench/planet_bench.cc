@@ -89,6 +89,20 @@ void BM_SortPlanets(benchmark::State& state) {
 }
 BENCHMARK(BM_SortPlanets)->DenseRange(0, 9);
 
+// The part of a sort that builds the 108 key texts; the rest is the exchanges.
+void BM_PlanetSortKeys(benchmark::State& state) {
+  PlanetBenchFixture f;
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int p = 1; p <= f.ed.save.planetCount; ++p) {
+      std::string key = PlanetSortKey(f.ed.save.planets[p], p, mode);
+      benchmark::DoNotOptimize(key);
+    }
+  }
+  state.SetLabel(std::string(SortLabel(mode)));
+}
+BENCHMARK(BM_PlanetSortKeys)->DenseRange(0, 9);
+
 PlanetList ListFor(const PlanetBenchFixture& f) {
   PlanetList list;
   list.count = f.ed.save.planetCount;
