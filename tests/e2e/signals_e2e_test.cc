@@ -1,0 +1,143 @@
+// The real program in tmux ended by a signal or a file error, and suspended with Ctrl-Z: the terminal comes
+// back as it was (modes, main screen, cursor), the saved game is unchanged, the status tells the cause.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Waits until a file exists and holds a full line.
+std::string WaitForLine(const std::string& path, milliseconds timeout = milliseconds(5000)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    std::string text = ReadText(path);
+    if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return "";
+}
+
+// The pane's terminal state as tmux sees it: alternate screen on or off, cursor shown or hidden.
+std::string PaneModes(TmuxSession& tmux) {
+  std::string s = tmux.Tmux("display-message -p -t main '#{alternate_on} #{cursor_flag}'");
+  return s.substr(0, s.find('\n'));
+}
+
+// The program run by a shell that records the terminal settings before and after, the program's pid (the
+// shell execs it) and its exit status, then stays so the pane can be inspected.
+std::string Wrapped(const std::string& before) {
+  return before + "stty -g > stty-before.txt; sh -c 'echo $$ > pid.txt; exec " + ShellQuote(EDQSR_BINARY) +
+         " SAVE1.GAM' 2>err.txt; echo $? > status.txt; stty -g > stty-after.txt; sleep 30";
+}
+
+struct Place {
+  const char* name;
+  std::vector<std::string> keys;  // from the main menu
+  const char* shown;              // waited for after the keys ("" = a short pause)
+};
+
+const Place kPlaces[] = {
+    {"main menu", {}, "F12=Load Game"},
+    {"field editor", {"Enter", "p", "7", "7"}, ""},
+    {"star map", {"Enter", "M-m"}, ""},
+};
+
+TEST(SignalEnd, EachSignalAnywhereRestoresTheTerminalAndLeavesTheFile) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const Place& place : kPlaces) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + " on the " + place.name);
+      TempDir dir;
+      demo::WriteDemoGame(dir.Path());
+      const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
+      TmuxSession tmux(Wrapped(""), dir.Path());
+      ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+      EXPECT_EQ(PaneModes(tmux), "1 0") << "the program runs on the alternate screen, cursor hidden";
+      tmux.SendKeys(place.keys);
+      if (*place.shown) {
+        ASSERT_TRUE(tmux.WaitFor(place.shown));
+      } else {
+        std::this_thread::sleep_for(milliseconds(400));
+      }
+      const std::string pid = WaitForLine(dir.File("pid.txt"));
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
+      EXPECT_EQ(WaitForLine(dir.File("status.txt")), std::to_string(128 + sig));
+      const std::string sttyAfter = WaitForLine(dir.File("stty-after.txt"));
+      EXPECT_EQ(sttyAfter, WaitForLine(dir.File("stty-before.txt")));
+      EXPECT_EQ(PaneModes(tmux), "0 1") << "main screen and cursor back";
+      EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+    }
+  }
+}
+
+TEST(SignalEnd, AFileErrorRestoresTheTerminalAndPrintsTheMessage) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
+  // The treasury at 29716 lies past a file size limit of 29 blocks (of 512 or 1024 bytes, by the shell):
+  // Alt-S fails.
+  TmuxSession tmux(Wrapped("trap '' XFSZ; ulimit -f 29; "), dir.Path());
+  ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+  tmux.SendKeys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("--- Main Data Editing ---"));
+  tmux.SendKeys({"Down", "DC", "M-s"});
+  EXPECT_EQ(WaitForLine(dir.File("status.txt")), "1");
+  EXPECT_EQ(ReadText(dir.File("err.txt")), "edqsr: SAVE1.GAM: File too large\n");
+  EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
+  EXPECT_EQ(PaneModes(tmux), "0 1");
+  EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+}
+
+TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  TmuxSession tmux("PS1='shell$ ' bash --norc --noprofile -i", dir.Path());
+  ASSERT_TRUE(tmux.WaitFor("shell$"));
+  tmux.Literal(ShellQuote(EDQSR_BINARY) + " SAVE1.GAM");
+  tmux.SendKeys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+  tmux.SendKeys({"Enter", "Down", "Down"});
+  std::this_thread::sleep_for(milliseconds(400));
+  const std::string shown = tmux.CaptureWithEscapes();
+  ASSERT_NE(shown.find("Owner"), std::string::npos) << shown;
+
+  tmux.SendKeys({"C-z"});
+  ASSERT_TRUE(tmux.WaitFor("Stopped"));
+  EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
+  tmux.Literal("fg");
+  tmux.SendKeys({"Enter"});
+  std::string back;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < end && (back = tmux.CaptureWithEscapes()) != shown)
+    std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(back, shown);
+  EXPECT_EQ(PaneModes(tmux), "1 0");
+
+  tmux.SendKeys({"Escape", "Escape"});
+  ASSERT_TRUE(tmux.WaitFor("Quit(Y/N):"));
+  tmux.SendKeys({"y"});
+  tmux.Literal("echo status=$?");
+  tmux.SendKeys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor("status=0"));
+}
+
+}  // namespace
