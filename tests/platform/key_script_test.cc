@@ -7,7 +7,8 @@
 namespace {
 
 TEST(KeyScript, NamesTextAndComments) {
-  KeyScript s = ParseKeyScript("Enter down  \"p1\"\t# a comment \"x\"\nShift-F10 alt-0 Ctrl-PgUp F12 \"a\\\"b\"");
+  KeyScript s =
+      ParseKeyScript("Enter down  \"p1\"\t# a comment \"x\"\nShift-F10 alt-0 Ctrl-PgUp F12 \"a\\\"b\"");
   ASSERT_EQ(s.error, "");
   std::vector<KeyCode> want = {kEnter, kDown, 'p', '1', kShiftF10, kAlt0, kCtrlPgUp, kF12, 'a', '"', 'b'};
   EXPECT_EQ(s.keys, want);
@@ -19,6 +20,26 @@ TEST(KeyScript, TextKeepsBlanksAndBecomesCp437) {
   EXPECT_EQ(s.keys, (std::vector<KeyCode>{'1', ' ', '2', 175}));
 }
 
+TEST(KeyScript, SyntaxCases) {
+  struct Case {
+    const char* script;
+    std::vector<KeyCode> keys;
+  } cases[] = {
+      {"", {}},
+      {"  # only a comment, no line end", {}},
+      {"\"a#b\" # a # inside text is typed", {'a', '#', 'b'}},
+      {"\"\\\\\" \"x\\y\"", {'\\', 'x', '\\', 'y'}},  // \\ is one backslash; a lone one stays
+      {"\"\"Tab", {kTab}},                            // empty text, then a name
+      {"Return Escape PageDown ctrl-pageup BS", {kEnter, kEsc, kPgDn, kCtrlPgUp, kBackspace}},
+      {"Enter\r\nEsc\t\"y\"", {kEnter, kEsc, 'y'}},
+  };
+  for (const auto& c : cases) {
+    KeyScript s = ParseKeyScript(c.script);
+    EXPECT_EQ(s.error, "") << c.script;
+    EXPECT_EQ(s.keys, c.keys) << c.script;
+  }
+}
+
 TEST(KeyScript, ErrorsNameTheToken) {
   struct Case {
     const char* script;
@@ -27,6 +48,9 @@ TEST(KeyScript, ErrorsNameTheToken) {
       {"Enter Entr Esc", "unknown key name: Entr"},
       {"Enter \"abc", "unterminated text: \"abc"},
       {"\"\xE2\x82\xAC\"", "text with a character the PC character set does not have: \"\xE2\x82\xAC\""},
+      {"Enter\"12\"", "unknown key name: Enter\"12\""},  // a name ends only at a blank
+      {"Alt-", "unknown key name: Alt-"},
+      {"F13", "unknown key name: F13"},
   };
   for (const auto& c : cases) {
     KeyScript s = ParseKeyScript(c.script);
