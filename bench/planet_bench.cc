@@ -157,7 +157,8 @@ void BM_PresentOneDown(benchmark::State& state) {
     ShowPlanetDetails(f.ed, list);
     bytes += renderer.Render(f.ed.Screen()).size();
   }
-  state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
   state.SetLabel(state.range(0) != 0 ? "true colour" : "16 colours");
 }
 BENCHMARK(BM_PresentOneDown)->Arg(0)->Arg(1);
@@ -171,7 +172,8 @@ void BM_PresentUnchanged(benchmark::State& state) {
   renderer.Render(f.ed.Screen());
   size_t bytes = 0;
   for (auto _ : state) bytes += renderer.Render(f.ed.Screen()).size();
-  state.counters["bytes_per_frame"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["bytes_per_frame"] =
+      benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PresentUnchanged);
 

@@ -55,18 +55,52 @@ struct Step {
 
 // Moves, edits and sorts in the planet list; no save (the disk is not what is measured), no star map.
 const Step kSteps[] = {
-    {"Down", 1, 200},        {"Up", 1, 120},          {"PgDn", 1, 30},         {"PgUp", 1, 30},
-    {"Home", 1, 10},         {"End", 1, 10},          {"Left", 1, 15},         {"Right", 1, 15},
-    {"Tab", 1, 30},          {"Ctrl-PgUp", 1, 5},     {"Ctrl-PgDn", 1, 5},     {"Ctrl-Left", 1, 5},
-    {"Ctrl-Right", 1, 5},    {"Alt-0", 1, 6},         {"Alt-1", 1, 6},         {"Alt-2", 1, 6},
-    {"Alt-3", 1, 6},         {"Alt-4", 1, 4},         {"Alt-5", 1, 4},         {"Alt-6", 1, 4},
-    {"Alt-7", 1, 4},         {"Alt-8", 1, 4},         {"Alt-9", 1, 4},         {"F1", 1, 20},
-    {"F2", 1, 20},           {"F3", 1, 15},           {"F4", 1, 15},           {"F5", 1, 15},
-    {"F6", 1, 10},           {"F11", 1, 10},          {"F12", 1, 10},          {"Del", 1, 10},
-    {"Shift-F10", 1, 5},     {"\"3\"", 1, 10},        {"\"0\"", 1, 5},         {"Alt-C", 1, 8},
-    {"Alt-V", 1, 8},         {"Alt-D", 1, 4},         {"Alt-Q", 1, 4},         {"Ctrl-F11", 1, 3},
-    {"Ctrl-F6", 1, 2},       {"Alt-F6", 1, 2},        {"\"!\"", 1, 3},         {"\"*\"", 1, 5},
-    {"\"p\" Ctrl-Y \"250\" Enter", 6, 20},             {"F9 Ctrl-Y \"12\" Enter", 5, 8},
+    {"Down", 1, 200},
+    {"Up", 1, 120},
+    {"PgDn", 1, 30},
+    {"PgUp", 1, 30},
+    {"Home", 1, 10},
+    {"End", 1, 10},
+    {"Left", 1, 15},
+    {"Right", 1, 15},
+    {"Tab", 1, 30},
+    {"Ctrl-PgUp", 1, 5},
+    {"Ctrl-PgDn", 1, 5},
+    {"Ctrl-Left", 1, 5},
+    {"Ctrl-Right", 1, 5},
+    {"Alt-0", 1, 6},
+    {"Alt-1", 1, 6},
+    {"Alt-2", 1, 6},
+    {"Alt-3", 1, 6},
+    {"Alt-4", 1, 4},
+    {"Alt-5", 1, 4},
+    {"Alt-6", 1, 4},
+    {"Alt-7", 1, 4},
+    {"Alt-8", 1, 4},
+    {"Alt-9", 1, 4},
+    {"F1", 1, 20},
+    {"F2", 1, 20},
+    {"F3", 1, 15},
+    {"F4", 1, 15},
+    {"F5", 1, 15},
+    {"F6", 1, 10},
+    {"F11", 1, 10},
+    {"F12", 1, 10},
+    {"Del", 1, 10},
+    {"Shift-F10", 1, 5},
+    {"\"3\"", 1, 10},
+    {"\"0\"", 1, 5},
+    {"Alt-C", 1, 8},
+    {"Alt-V", 1, 8},
+    {"Alt-D", 1, 4},
+    {"Alt-Q", 1, 4},
+    {"Ctrl-F11", 1, 3},
+    {"Ctrl-F6", 1, 2},
+    {"Alt-F6", 1, 2},
+    {"\"!\"", 1, 3},
+    {"\"*\"", 1, 5},
+    {"\"p\" Ctrl-Y \"250\" Enter", 6, 20},
+    {"F9 Ctrl-Y \"12\" Enter", 5, 8},
     {"Ctrl-Enter Ctrl-Y \"Vastrel\" Enter", 10, 5},
 };
 
@@ -183,8 +217,8 @@ int Sink(const std::string& save) {
     for (size_t k = 109; k < b.size(); ++k)
       if (keys[k - 1] != kHome) idleMax = std::max(idleMax, b[k]);
     std::printf("%s_first_frame_bytes=%zu\n%s_planet_screen_bytes=%zu\n", prefix, b[0], prefix, b[1]);
-    std::printf("%s_down_mean_bytes=%.0f\n%s_down_in_page_max_bytes=%zu\n%s_down_new_page_max_bytes=%zu\n", prefix,
-                all.mean, prefix, in.max, prefix, page.max);
+    std::printf("%s_down_mean_bytes=%.0f\n%s_down_in_page_max_bytes=%zu\n%s_down_new_page_max_bytes=%zu\n",
+                prefix, all.mean, prefix, in.max, prefix, page.max);
     std::printf("%s_unchanged_max_bytes=%zu\n", prefix, idleMax);
   }
 
@@ -386,17 +420,19 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save,
     t.Send(key);
     idleMax = std::max(idleMax, t.ReadFrame(kQuiet, nullptr, 300).size());
   }
-  std::printf("pty_planet_screen_bytes=%zu\npty_down_mean_bytes=%.0f\npty_down_max_bytes=%zu\n"
-              "pty_unchanged_max_bytes=%zu\n",
-              screen.size(), static_cast<double>(downTotal) / kDowns, downMax, idleMax);
+  std::printf(
+      "pty_planet_screen_bytes=%zu\npty_down_mean_bytes=%.0f\npty_down_max_bytes=%zu\n"
+      "pty_unchanged_max_bytes=%zu\n",
+      screen.size(), static_cast<double>(downTotal) / kDowns, downMax, idleMax);
 
   // Waiting for a key: count the times the program is scheduled while nothing happens.
   const pid_t pid = t.Pid();
-  long switches = StatusValue(pid, "voluntary_ctxt_switches") + StatusValue(pid, "nonvoluntary_ctxt_switches");
+  long switches =
+      StatusValue(pid, "voluntary_ctxt_switches") + StatusValue(pid, "nonvoluntary_ctxt_switches");
   long ticks = CpuTicks(pid);
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  long woke = StatusValue(pid, "voluntary_ctxt_switches") + StatusValue(pid, "nonvoluntary_ctxt_switches") -
-              switches;
+  long woke =
+      StatusValue(pid, "voluntary_ctxt_switches") + StatusValue(pid, "nonvoluntary_ctxt_switches") - switches;
   long used = CpuTicks(pid) - ticks;
   std::printf("pty_idle_seconds=3\npty_idle_wakeups=%ld\npty_idle_cpu_ticks=%ld\n", woke, used);
   std::printf("pty_peak_rss_kib=%ld\n", StatusValue(pid, "VmHWM"));
@@ -412,8 +448,9 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save,
 }
 
 int Usage() {
-  std::fputs("usage: edqsr_probe script N | sink DIR SAVE | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
-             stderr);
+  std::fputs(
+      "usage: edqsr_probe script N | sink DIR SAVE | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
+      stderr);
   return 2;
 }
 
