@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "edqsr: one saved game at a time\n%s", kUsage);
     return 2;
   }
-  std::string commandLineName = CommandLineName(names.empty() ? "" : names.front());
+  // As typed: the start-up shows it upper-cased and finds the file from it.
+  std::string commandLineName = names.empty() ? "" : names.front();
 
   if (headless.Requested()) {
     RunOutcome o = headless.Run([&](Console& c) {

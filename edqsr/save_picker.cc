@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "edqsr/program_exit.h"
+#include "edqsr/start_up.h"
 #include "platform/key_codes.h"
 
 namespace {
@@ -259,10 +260,13 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
 }
 
 void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
-  if (!commandLineName.empty()) {
-    ed.saveFileName = commandLineName;
-    bool relative = commandLineName[0] != '/' && !ed.directory.empty() && ed.directory != ".";
-    ed.savePath = ResolvePathNoCase(relative ? ed.directory + "/" + commandLineName : commandLineName);
+  std::string shown = CommandLineName(commandLineName);
+  if (!shown.empty()) {
+    // Shown upper-cased, but found on disk from the name as typed, so an exact match wins.
+    ed.saveFileName = shown;
+    std::string typed = commandLineName.substr(commandLineName.find_first_not_of(' '));
+    bool relative = typed[0] != '/' && !ed.directory.empty() && ed.directory != ".";
+    ed.savePath = ResolvePathNoCase(relative ? ed.directory + "/" + typed : typed);
     return;
   }
   FindSaveGames(ed);

@@ -4,7 +4,7 @@
 
 #include "edqsr/editor.h"
 
-// Sets ed.saveFileName from the command-line name, or searches, reads the configuration names, proposes a
+// Sets ed.saveFileName from the command-line name (as typed; shown upper-cased), or searches, reads the configuration names, proposes a
 // default and runs the picker (Esc there ends the program).
 void SelectSaveGame(Editor& ed, const std::string& commandLineName);
 void FindSaveGames(Editor& ed);

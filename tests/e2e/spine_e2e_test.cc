@@ -78,7 +78,7 @@ TEST(SpineE2eTest, SavedGamesItCannotUseEndWithAMessageAndStayUntouched) {
     std::string argument, message;
   };
   const Case cases[] = {
-      {"nothere.gam", "edqsr: NOTHERE.GAM: No such file or directory"},
+      {"nothere.gam", "edqsr: nothere.gam: No such file or directory"},
       {"tiny.gam", "edqsr: TINY.GAM: not a saved game (30000 bytes, at least 50600 expected)"},
       {"folder.gam", "edqsr: FOLDER.GAM: Is a directory"},
   };

@@ -254,6 +254,23 @@ TEST(SelectSaveGame, CommandLineNameSearchesNothing) {
   EXPECT_EQ(s.p.Screen().At(1, 43).ch, ' ');  // no picker
 }
 
+TEST(SelectSaveGame, CommandLineNameShownUpperCasedButOpenedAsTyped) {
+  TempDir dir;
+  dir.Write("save2.gam", {1});
+  dir.Write("SAVE2.GAM", {2});
+  struct Case {
+    const char* typed;
+    const char* opened;
+  } cases[] = {{"  save2.gam", "save2.gam"}, {"SAVE2.GAM", "SAVE2.GAM"}, {"Save2.Gam", "SAVE2.GAM"}};
+  for (const Case& c : cases) {
+    Picker p;
+    p.ed.directory = dir.Path();
+    SelectSaveGame(p.ed, c.typed);
+    EXPECT_EQ(p.ed.saveFileName, "SAVE2.GAM") << c.typed;
+    EXPECT_EQ(p.ed.savePath, dir.File(c.opened)) << c.typed;
+  }
+}
+
 TEST(ChooseSaveGame, DrawsTheFrameOverColumns43To80) {
   Picker p;
   p.Files(2);
