@@ -1,0 +1,100 @@
+// A whole run on a fuzzed saved game with a fuzzed key sequence: start-up, the menu, every editor, the star
+// map, the pick lists and the field editors, saving included. Nothing faults, the file keeps its length,
+// and no byte outside the regions the editors own ever changes.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "edqsr/editor.h"
+#include "edqsr/empire/main_data_editor.h"
+#include "edqsr/planets/planet_editor.h"
+#include "edqsr/program_exit.h"
+#include "edqsr/ships/ship_editor.h"
+#include "edqsr/start_up.h"
+#include "fuzz/memory_fs.h"
+#include "platform/headless.h"
+#include "platform/key_names.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+struct Span {
+  size_t from, to;
+};
+// What the editors may write: the planet table, the treasury, the research record, the designs.
+const Span kRegions[] = {
+    {0, size_t(kMaxPlanets) * kPlanetRecordSize},
+    {size_t(kReservesOffset), size_t(kReservesOffset) + 4},
+    {size_t(kResearchOffset), size_t(kResearchOffset) + kResearchRecordSize},
+    {size_t(kDesignRegionOffset), size_t(kMinSaveGameSize)},
+};
+
+// Every named key and the characters the editors and the field editor act on.
+std::vector<KeyCode> KeyTable() {
+  std::vector<KeyCode> keys;
+  for (const KeyName& k : KeyNames()) keys.push_back(k.code);
+  for (char c : std::string("0123456789-.,/pPeEyYn!@#$%^&)+ "))
+    keys.push_back(static_cast<KeyCode>(static_cast<uint8_t>(c)));
+  return keys;
+}
+
+const std::map<std::string, std::vector<uint8_t>>& DataFiles() {
+  static const std::map<std::string, std::vector<uint8_t>> files = {
+      {"CONFIG.QSR", demo::ConfigFile(demo::DemoConfigNames())},
+      {"STARMAP.EXE", demo::StarmapFile(demo::DemoSpecials())},
+      {"RESEARCH.LBX", demo::ResearchFile(demo::DemoTechNames(), demo::DemoTechSlots())},
+  };
+  return files;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::vector<KeyCode> table = KeyTable();
+  static const demo::Bytes base = demo::DemoSaveGame(3);
+  if (size < 2) return 0;
+  // data[0]: how many of the following bytes are keys; the rest are patches of four bytes: region, offset
+  // (two bytes) and value.
+  size_t keyCount = std::min<size_t>(data[0], size - 1);
+  const uint8_t* keyBytes = data + 1;
+  demo::Bytes save = base;
+  for (size_t i = 1 + keyCount; i + 4 <= size; i += 4) {
+    const Span& r = kRegions[data[i] % 4];
+    size_t offset = r.from + (size_t(data[i + 1]) << 8 | data[i + 2]) % (r.to - r.from);
+    save[offset] = data[i + 3];
+  }
+
+  MemoryFileSystem fs;
+  fs.files = DataFiles();
+  fs.files["S.GAM"] = save;
+  HeadlessConsole hc;
+  for (size_t i = 0; i < keyCount; ++i) hc.keys.Push(table[keyBytes[i] % table.size()]);
+  {
+    Editor ed(hc.console, fs);
+    ed.directory = "nowhere";
+    MenuActions actions;
+    actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
+    actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
+    actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+    try {
+      StartUp(ed, "S.GAM", actions);
+    } catch (const KeysExhausted&) {
+    } catch (const ProgramExit&) {
+    }
+  }
+
+  const std::vector<uint8_t>& after = fs.files["S.GAM"];
+  if (after.size() != save.size()) __builtin_trap();
+  // The regions lie in ascending order; compare the gaps between them (and after the last) whole.
+  size_t from = kRegions[0].to;
+  for (size_t k = 1; k <= std::size(kRegions); ++k) {
+    size_t to = k < std::size(kRegions) ? kRegions[k].from : save.size();
+    if (std::memcmp(after.data() + from, save.data() + from, to - from) != 0) __builtin_trap();
+    if (k < std::size(kRegions)) from = kRegions[k].to;
+  }
+  return 0;
+}

@@ -1,0 +1,142 @@
+// Names the program did not choose: saved games whose file names hold control bytes are shown as glyphs and
+// never reach the terminal as commands; a command-line name with a path is opened as given, while the
+// game's data files are read from the current directory only.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "support/temp_dir.h"
+#include "support/tmux_session.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+struct Hostile {
+  std::string file;   // as stored in the directory
+  std::string shown;  // the picker's 12 characters, as CP437 bytes
+};
+
+// Each would do something visible if it reached the terminal: clear the screen, set the window title,
+// move the cursor.
+const Hostile kHostile[] = {
+    {"\x1b[2JWIPE.GAM", "\x1b[2JWIPE.GAM"},
+    {"\x1b]0;T\x07.GAM", "\x1b]0;T\x07  .GAM"},
+    {"TAB\tBS\b.GAM", "TAB\tBS\b .GAM"},
+};
+
+bool ScreenHas(TmuxSession& t, const std::string& text) {
+  for (const auto& row : t.Capture())
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  for (const Hostile& h : kHostile) dir.Write(h.file, demo::DemoSaveGame(5));
+  TmuxSession t(ShellQuote(EDQSR_BINARY), dir.Path());
+  const std::string titleBefore = t.Tmux("display-message -p -t main '#{pane_title}'");
+  ASSERT_TRUE(t.WaitFor("SAVE1   .GAM")) << t.Tmux("capture-pane -p");
+  for (const Hostile& h : kHostile) {
+    EXPECT_TRUE(ScreenHas(t, "\xE2\x95\x91" + Cp437StringToUtf8(h.shown) + " - "))
+        << Cp437StringToUtf8(h.shown) << "\n"
+        << t.Tmux("capture-pane -p");
+  }
+  // Nothing was cleared, moved or retitled.
+  EXPECT_EQ(t.Capture().at(0).rfind("Quasarch Editor", 0), 0u) << t.Tmux("capture-pane -p");
+  EXPECT_EQ(t.Tmux("display-message -p -t main '#{pane_title}'"), titleBefore);
+
+  // The first in name order is the one starting with Esc [; its name on the menu is glyphs too.
+  t.SendKeys({"Home", "Enter"});
+  ASSERT_TRUE(t.WaitFor("File:" + Cp437StringToUtf8("\x1b[2JWIPE.GAM"))) << t.Tmux("capture-pane -p");
+  EXPECT_EQ(t.Capture().at(0).rfind("Quasarch Editor Game Editor", 0), 0u);
+  t.SendKeys({"Escape", "y"});
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program headless in `cwd`, its output collected in files of `dir`.
+Result RunIn(const std::string& cwd, const TempDir& dir, const std::vector<std::string>& args) {
+  std::string command = "cd " + ShellQuote(cwd) + " && " + ShellQuote(EDQSR_BINARY);
+  for (const auto& a : args) command += " " + ShellQuote(a);
+  command += " </dev/null >" + ShellQuote(dir.File("out.txt")) + " 2>" + ShellQuote(dir.File("err.txt"));
+  int raw = std::system(command.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadText(dir.File("out.txt"));
+  r.err = ReadText(dir.File("err.txt"));
+  return r;
+}
+
+TEST(HostileNames, AMissingNameWithControlBytesIsReportedWithoutThem) {
+  TempDir dir;
+  Result r = RunIn(dir.Path(), dir, {"--keys", "Esc", "GONE\x1b[2J\x07.GAM"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "edqsr: GONE?[2J?.GAM: No such file or directory\n");
+}
+
+bool HasAny(const std::string& screen, const std::vector<std::string>& names) {
+  for (const std::string& n : names)
+    if (!n.empty() && screen.find(n) != std::string::npos) return true;
+  return false;
+}
+
+TEST(HostileNames, APathIsOpenedAsGivenAndDataFilesComeFromTheCurrentDirectory) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());  // the data files the program must use
+  // Another game directory below, with its own data files under the same names.
+  const std::string other = dir.File("games/old");
+  std::filesystem::create_directories(other);
+  const std::vector<std::pair<std::string, std::string>> wrongSpecials(30, {"Misplaced Device", "Wrong"});
+  demo::WriteFileBytes(other + "/STARMAP.EXE", demo::StarmapFile(wrongSpecials));
+  demo::WriteFileBytes(
+      other + "/RESEARCH.LBX",
+      demo::ResearchFile(std::vector<std::string>(187, "Misplaced Tech"), demo::DemoTechSlots()));
+  const demo::Bytes save = demo::DemoSaveGame(2);
+  demo::WriteFileBytes(other + "/SAVE2.GAM", save);
+
+  std::vector<std::string> specials, techs = demo::DemoTechNames();
+  for (const auto& s : demo::DemoSpecials()) specials.push_back(s.first);
+  struct Case {
+    std::vector<std::string> args;
+    std::string expect;  // on the last screen
+    const std::vector<std::string>* demoNames;
+  };
+  const Case cases[] = {
+      {{"--keys", "Esc", "--screen", "games/old/save2.gam"}, "File:GAMES/OLD/SAVE2.GAM", nullptr},
+      {{"--keys", "Esc", "--screen", other + "/SAVE2.GAM"}, "File:", nullptr},
+      {{"--keys", "F1 Down Down", "--screen", "games/old/SAVE2.GAM"}, "NUM:{3}", &specials},
+      {{"--keys", "F2", "--screen", "./games/old/SAVE2.GAM"}, "--- Main Data Editing ---", &techs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    Result r = RunIn(dir.Path(), dir, c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Misplaced"), std::string::npos) << r.out;
+    if (c.demoNames) {
+      EXPECT_TRUE(HasAny(r.out, *c.demoNames)) << r.out;
+    }
+  }
+  EXPECT_EQ(ReadText(other + "/SAVE2.GAM").size(), save.size());
+}
+
+}  // namespace
