@@ -144,8 +144,7 @@ TEST(KeysProgram, HelpListsTheOptionsAndKeyNames) {
   TempDir dir;
   Result r = RunEdqsr(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* text :
-       {"--keys SCRIPT", "--keys @FILE", "--screen", " Shift-F10 ", " Ctrl-PgUp ", " Alt-0 "})
+  for (const char* text : {"--keys SCRIPT", "--keys @FILE", "--screen", " Shift-F10", " Ctrl-PgUp", " Alt-0"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
