@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -37,11 +39,28 @@ bool ScreenHas(TmuxSession& t, const std::string& text) {
   return false;
 }
 
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string WaitForStatus(const std::string& path) {
+  for (int i = 0; i < 100; ++i) {
+    std::string text = ReadText(path);
+    if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
 TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
   for (const Hostile& h : kHostile) dir.Write(h.file, demo::DemoSaveGame(5));
-  TmuxSession t(ShellQuote(EDQSR_BINARY), dir.Path());
+  // tmux may report a dead pane without its status: the shell records it.
+  TmuxSession t(ShellQuote(EDQSR_BINARY) + "; echo $? > status.txt", dir.Path());
   const std::string titleBefore = t.Tmux("display-message -p -t main '#{pane_title}'");
   ASSERT_TRUE(t.WaitFor("SAVE1   .GAM")) << t.Tmux("capture-pane -p");
   for (const Hostile& h : kHostile) {
@@ -57,21 +76,16 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   t.SendKeys({"Home", "Enter"});
   ASSERT_TRUE(t.WaitFor("File:" + Cp437StringToUtf8("\x1b[2JWIPE.GAM"))) << t.Tmux("capture-pane -p");
   EXPECT_EQ(t.Capture().at(0).rfind("Quasarch Editor Game Editor", 0), 0u);
-  t.SendKeys({"Escape", "y"});
-  EXPECT_EQ(t.WaitExit(), 0);
+  t.SendKeys({"Escape"});
+  ASSERT_TRUE(t.WaitFor("Quit(Y/N):"));
+  t.SendKeys({"y"});
+  EXPECT_EQ(WaitForStatus(dir.File("status.txt")), "0");
 }
 
 struct Result {
   int status = -1;
   std::string out, err;
 };
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The program headless in `cwd`, its output collected in files of `dir`.
 Result RunIn(const std::string& cwd, const TempDir& dir, const std::vector<std::string>& args) {
