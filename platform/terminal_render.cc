@@ -31,9 +31,43 @@ void MoveTo(std::string& out, int row, int col) {
   out += 'H';
 }
 
+// The shortest way there from a known cursor position (atRow 0: unknown): along the row, down one row, or
+// absolute. Line feed alone keeps or drops the column depending on the terminal's output settings, so the
+// column is always set after it.
+void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
+  auto toColumn = [&out](int c) {
+    if (c == 1) {
+      out += '\r';
+    } else {
+      out += "\x1b[";
+      out += std::to_string(c);
+      out += 'G';
+    }
+  };
+  if (atRow != 0 && atCol != 0 && row == atRow) {
+    toColumn(col);
+  } else if (atRow != 0 && row == atRow + 1) {
+    out += '\n';
+    toColumn(col);
+  } else {
+    MoveTo(out, row, col);
+  }
+}
+
 // Glyphs of the control codes are where a terminal is most likely to disagree about the width, so the
 // next cell is placed explicitly rather than trusted to follow.
 bool RiskyWidth(uint8_t ch) { return ch < 32 || ch == 127; }
+
+// A blank shows only its background: its foreground and blink cannot be seen.
+bool IsBlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+
+bool LooksSame(const Cell& a, const Cell& b) {
+  if (IsBlankGlyph(a.ch) && IsBlankGlyph(b.ch)) return a.bg == b.bg;
+  return a == b;
+}
+
+// Longest run of unchanged cells worth writing again instead of moving the cursor over them.
+constexpr int kMaxRewrite = 6;
 
 }  // namespace
 
@@ -54,6 +88,22 @@ void TextFrameRenderer::SetTrueColour(bool trueColour) {
   trueColour_ = trueColour;
 }
 
+bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int toCol) const {
+  std::string glyphs;
+  for (int col = fromCol; col < toCol; ++col) {
+    const Cell& c = shown_.At(row, col);
+    if (RiskyWidth(c.ch)) return false;
+    // Blanks look the same in any foreground; everything else must match the pen to be rewritten as it is.
+    if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink))) return false;
+    glyphs += Cp437ToUtf8(c.ch);
+  }
+  std::string move;
+  MoveTo(move, row, toCol);
+  if (glyphs.size() >= move.size()) return false;
+  out += glyphs;
+  return true;
+}
+
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
   std::string out;
   if (!known_) {
@@ -67,8 +117,13 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   for (int row = 1; row <= TextScreen::kRows; ++row) {
     for (int col = 1; col <= TextScreen::kCols; ++col) {
       const Cell& cell = screen.At(row, col);
-      if (known_ && cell == shown_.At(row, col)) continue;
-      if (atRow != row || atCol != col) MoveTo(out, row, col);
+      if (known_ && LooksSame(cell, shown_.At(row, col))) continue;
+      if (atRow == row && atCol != 0 && atCol < col && col - atCol <= kMaxRewrite && pen_ &&
+          RewriteGap(out, row, atCol, col)) {
+        // The short gap was written again in the pen in force, cheaper than a cursor move.
+      } else if (atRow != row || atCol != col) {
+        MoveFrom(out, atRow, atCol, row, col);
+      }
       Pen pen{cell.fg, cell.bg, cell.blink};
       if (!pen_ || *pen_ != pen) {
         std::string params;
@@ -87,10 +142,10 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
       out += Cp437ToUtf8(cell.ch);
       shown_.At(row, col) = cell;
       drew = true;
-      // After column 80 the terminal waits to wrap: where it stands is not worth guessing.
-      bool sure = col < TextScreen::kCols && !RiskyWidth(cell.ch);
-      atRow = sure ? row : 0;
-      atCol = sure ? col + 1 : 0;
+      // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
+      bool risky = RiskyWidth(cell.ch);
+      atRow = risky ? 0 : row;
+      atCol = risky || col == TextScreen::kCols ? 0 : col + 1;
     }
   }
   known_ = true;

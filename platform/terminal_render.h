@@ -36,6 +36,9 @@ class TextFrameRenderer {
     bool operator==(const CursorState&) const = default;
   };
 
+  // Writes the unchanged cells [fromCol, toCol) of a row again when that is shorter than moving past them.
+  bool RewriteGap(std::string& out, int row, int fromCol, int toCol) const;
+
   bool trueColour_;
   bool known_ = false;
   TextScreen shown_;

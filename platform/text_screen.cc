@@ -61,16 +61,18 @@ void TextScreen::LineEnd() {
   // Row 25 lies outside the scrolling area: a line end there stays on row 25.
 }
 
-void TextScreen::PutChar(uint8_t ch) {
+void TextScreen::PutChar(Cell cell) {
   if (col_ > kCols) LineEnd();
-  Cell c = Blank();
-  c.ch = ch;
-  cells_[Index(row_, col_)] = c;
+  cells_[Index(row_, col_)] = cell;
   ++col_;
 }
 
 void TextScreen::Print(std::string_view text, bool lineEnd) {
-  for (char ch : text) PutChar(static_cast<uint8_t>(ch));
+  Cell cell = Blank();  // the colours are the same for the whole text
+  for (char ch : text) {
+    cell.ch = static_cast<uint8_t>(ch);
+    PutChar(cell);
+  }
   if (lineEnd) LineEnd();
 }
 

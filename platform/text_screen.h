@@ -55,7 +55,7 @@ class TextScreen {
 
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
-  void PutChar(uint8_t ch);
+  void PutChar(Cell cell);
   void ScrollUp();
   Cell Blank() const;
 

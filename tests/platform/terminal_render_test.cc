@@ -155,7 +155,12 @@ void ExpectShowsModel(const Shown& shown, const TextScreen& model, bool trueColo
       const Cell& m = model.At(row, col);
       ShownCell want{Cp437ToUtf8(m.ch), trueColour ? ExpectedRgb(m.fg) : Expected16(m.fg),
                      trueColour ? ExpectedRgb(m.bg) : Expected16(m.bg), m.blink};
-      const ShownCell& got = shown.cells[row - 1][col - 1];
+      ShownCell got = shown.cells[row - 1][col - 1];
+      if (m.ch == ' ' || m.ch == 0 || m.ch == 255) {
+        // A blank's foreground and blink cannot be seen, so the renderer need not send them.
+        got.fg = want.fg;
+        got.blink = want.blink;
+      }
       EXPECT_EQ(got, want) << "row " << row << " col " << col << ": '" << got.glyph << "' " << got.fg << "/"
                            << got.bg << " blink " << got.blink << " wanted '" << want.glyph << "' " << want.fg
                            << "/" << want.bg;
@@ -169,13 +174,15 @@ TEST(TerminalRender, FrameInARealTerminalShowsTheModel) {
     model.Locate(2, 7, true, 6, 7);
     TextFrameRenderer renderer(trueColour);
     std::string bytes = renderer.Render(model);
-    // Nothing the program wrote reaches the terminal as a control byte.
+    // Nothing the program wrote reaches the terminal as a control byte: the only ones are the renderer's
+    // own escape sequences and its line feeds and carriage returns for moving the cursor.
     for (size_t i = 0; i < bytes.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b)
+      if (c == 0x1b) {
         EXPECT_EQ(bytes[i + 1], '[') << i;
-      else
+      } else if (c != '\n' && c != '\r') {
         EXPECT_GE(c, 0x20) << i;
+      }
     }
     Shown shown = PlayInTmux(bytes);
     ExpectShowsModel(shown, model, trueColour);
@@ -218,6 +225,18 @@ TEST(TerminalRender, OnlyChangedCellsAreSent) {
   model.Color(15, 1);
   model.Print("abc");
   EXPECT_EQ(renderer.Render(model), "\x1b[12;41Habc");
+
+  // Two changes a short run apart: the unchanged cells between them are written again instead of a move.
+  model.At(12, 41).ch = 'x';
+  model.At(12, 44).ch = 'y';
+  EXPECT_EQ(renderer.Render(model), "\x1b[12;41Hxbcy");
+
+  // A blank whose only change is its foreground looks the same: nothing is sent.
+  model.At(20, 5).ch = ' ';
+  renderer.Render(model);
+  model.At(20, 5).fg = static_cast<uint8_t>((model.At(20, 5).fg + 1) % 16);
+  model.At(20, 5).blink = !model.At(20, 5).blink;
+  EXPECT_EQ(renderer.Render(model), "");
 
   // After Invalidate everything is sent again.
   renderer.Invalidate();
