@@ -15,12 +15,14 @@ namespace {
 class PosixFs : public FileSystem {
  public:
   int Open(const std::string& path, Mode mode) override {
+    // Non-blocking for the open only: a FIFO in the game's directory would otherwise wait for a writer.
     int flags = (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     int fd;
     do {
-      fd = ::open(path.c_str(), flags);
+      fd = ::open(path.c_str(), flags | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -errno;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A directory opens read-only on POSIX; it is not a file the program can use.
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

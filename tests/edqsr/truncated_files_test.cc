@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,52 @@ TEST(OddDataFiles, StarmapAndResearchAtEveryLengthAroundTheirTextsGiveCutOrEmpty
     }
   }
   std::printf("[ truncation ] %d data file lengths loaded\n", tried);
+}
+
+// Not regular files where the game's files are expected: a FIFO must not make the start-up wait for a
+// writer, and a saved game that is a FIFO, a directory or a device is refused.
+TEST(OddDataFiles, FifosDirectoriesAndDevicesNeitherHangNorLoad) {
+  TempDir dir;
+  for (const char* name : {"CONFIG.QSR", "STARMAP.EXE", "RESEARCH.LBX", "PIPE.GAM"})
+    ASSERT_EQ(::mkfifo(dir.File(name).c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(dir.File("DIR.GAM").c_str(), 0755), 0);
+
+  GameTables t;
+  auto loading = std::async(std::launch::async, [&] {
+    ReadConfigNames(t, PosixFileSystem(), dir.Path());
+    LoadGameTexts(t, PosixFileSystem(), dir.Path());
+  });
+  if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let each waiting open go on, so the test can end.
+    while (loading.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+      for (const char* name : {"CONFIG.QSR", "STARMAP.EXE", "RESEARCH.LBX"}) {
+        int w = ::open(dir.File(name).c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) ::close(w);
+      }
+    }
+    FAIL() << "reading a FIFO waited for a writer";
+  }
+  EXPECT_EQ(t.configNames[1], std::string(20, '\0'));
+  EXPECT_EQ(t.specialNames[1], "");
+  EXPECT_EQ(t.techNames[1], "");
+
+  const struct {
+    std::string path, message;
+  } refused[] = {
+      {dir.File("PIPE.GAM"), RefusalFor(0)},
+      {dir.File("DIR.GAM"), "Is a directory"},
+      {"/dev/zero", RefusalFor(0)},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path);
+    SaveGame game;
+    try {
+      LoadPlanets(game, PosixFileSystem(), r.path);
+      ADD_FAILURE() << "loaded";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.Message(), r.message);
+    }
+  }
 }
 
 }  // namespace
