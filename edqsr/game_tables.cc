@@ -8,21 +8,8 @@
 namespace {
 
 constexpr char kConfigFile[] = "config.qsr";
-constexpr size_t kConfigFirstRecord = 34;
-constexpr size_t kConfigRecordSize = 20;
-constexpr int kConfigSlots = 8;
-
 constexpr char kStarmapFile[] = "starmap.exe";
-constexpr size_t kSpecialTextsOffset = 232412;
-constexpr int kSpecialCount = 30;
-
 constexpr char kResearchFile[] = "research.lbx";
-constexpr size_t kTechNamesOffset = 2416;
-constexpr int kTechNameCount = 187;
-constexpr size_t kTechSlotsOffset = 612;
-constexpr size_t kTechSlotSize = 6;
-constexpr int kTechSlotCount = 300;
-constexpr uint8_t kNoTechnology = 255;
 
 // Texts are kept to what a one-byte length can hold.
 constexpr size_t kMaxTextLength = 255;

@@ -2,12 +2,26 @@
 // The display tables: saved-game names from the game's configuration file, the program's built-in tables
 // and the texts taken from the game's data files. Filled once per run.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 #include "samp04/pick_list.h"
+
+// Where the texts lie in the game's files.
+inline constexpr size_t kConfigFirstRecord = 34;  // config.qsr: 20-byte name records from here
+inline constexpr size_t kConfigRecordSize = 20;
+inline constexpr int kConfigSlots = 8;
+inline constexpr size_t kSpecialTextsOffset = 232412;  // starmap.exe: name, description, name, ...
+inline constexpr int kSpecialCount = 30;
+inline constexpr size_t kTechNamesOffset = 2416;  // research.lbx: zero-terminated names
+inline constexpr int kTechNameCount = 187;
+inline constexpr size_t kTechSlotsOffset = 612;  // research.lbx: 6-byte slot records
+inline constexpr size_t kTechSlotSize = 6;
+inline constexpr int kTechSlotCount = 300;
+inline constexpr uint8_t kNoTechnology = 255;  // first byte of an empty slot
 
 struct GameTables {
   // Saved-game names 1-8, each 20 characters; a slot no name was read into holds 20 zero bytes.

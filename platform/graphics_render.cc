@@ -4,19 +4,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-// The sixteen colours of the PC palette.
-constexpr Rgb kPalette[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
 
 constexpr int kCellW = GraphicsScreen::kWidth / GraphicsScreen::kTextCols;   // 8
 constexpr int kCellH = GraphicsScreen::kHeight / GraphicsScreen::kTextRows;  // 16
@@ -51,8 +41,8 @@ void SetColours(std::string& out, int fg, int bg, bool trueColour) {
   auto ansi = [](int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); };
   out += "\x1b[";
   if (trueColour) {
-    const Rgb& f = kPalette[fg];
-    const Rgb& b = kPalette[bg];
+    const Rgb& f = kVgaPalette[fg];
+    const Rgb& b = kVgaPalette[bg];
     out += "38;2;" + std::to_string(f.r) + ';' + std::to_string(f.g) + ';' + std::to_string(f.b);
     out += ";48;2;" + std::to_string(b.r) + ';' + std::to_string(b.g) + ';' + std::to_string(b.b);
   } else {
@@ -171,11 +161,11 @@ void AppendSixelImage(std::string& out, const GraphicsScreen& screen, const Grid
     out += '#';
     AppendNumber(out, c);
     out += ";2;";
-    AppendNumber(out, (kPalette[c].r * 100 + 127) / 255);
+    AppendNumber(out, (kVgaPalette[c].r * 100 + 127) / 255);
     out += ';';
-    AppendNumber(out, (kPalette[c].g * 100 + 127) / 255);
+    AppendNumber(out, (kVgaPalette[c].g * 100 + 127) / 255);
     out += ';';
-    AppendNumber(out, (kPalette[c].b * 100 + 127) / 255);
+    AppendNumber(out, (kVgaPalette[c].b * 100 + 127) / 255);
   }
 
   std::vector<uint8_t> band(size_t(6) * width);

@@ -1,19 +1,9 @@
 #include "platform/terminal_render.h"
 
 #include "platform/cp437.h"
+#include "platform/palette.h"
 
 namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-// The VGA text palette.
-constexpr Rgb kVgaPalette[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
 
 // ANSI colour order has the PC's red and blue bits swapped.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }

@@ -192,7 +192,7 @@ Bytes DemoSaveGame(int variant) {
 }
 
 Bytes ConfigFile(const std::vector<std::string>& names) {
-  Bytes bytes = Filler(kConfigNamesOffset, 34);
+  Bytes bytes = Filler(kConfigFirstRecord, 34);
   for (const auto& name : names) {
     uint8_t record[20] = {};
     std::copy_n(name.begin(), std::min<size_t>(name.size(), 20), record);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "edqsr/game_tables.h"
 #include "edqsr/save_game.h"
 
 namespace demo {
@@ -17,12 +18,6 @@ using Bytes = std::vector<uint8_t>;
 
 inline constexpr size_t kDemoSaveSize = 60000;
 inline constexpr int kDemoPlanetCount = 108;
-inline constexpr int64_t kSpecialTextsOffset = 232412;
-inline constexpr int64_t kTechSlotsOffset = 612;
-inline constexpr int64_t kTechNamesOffset = 2416;
-inline constexpr int kTechSlotCount = 300;
-inline constexpr int kTechNameCount = 187;
-inline constexpr int64_t kConfigNamesOffset = 34;
 
 // Where the fields of a planet record lie (the ones the demo fills in).
 namespace planet {
