@@ -158,24 +158,32 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
   tmux.Literal(ShellQuote(EDQSR_BINARY) + " SAVE1.GAM");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
-  tmux.SendKeys({"Enter", "Down", "Down"});
-  std::this_thread::sleep_for(milliseconds(400));
-  const std::string shown = Visible(tmux.CaptureWithEscapes());
-  ASSERT_NE(shown.find("Owner"), std::string::npos) << shown;
 
-  tmux.SendKeys({"C-z"});
-  ASSERT_TRUE(tmux.WaitFor("Stopped"));
-  EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
-  tmux.Literal("fg");
-  tmux.SendKeys({"Enter"});
-  std::string back;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
-    std::this_thread::sleep_for(milliseconds(50));
-  EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
-  EXPECT_EQ(PaneModes(tmux), "1 0");
+  // On the planet editor and on the star map: suspend, look at the shell, resume.
+  const struct {
+    std::vector<std::string> keys;
+    const char* seen;
+  } places[] = {{{"Enter", "Down", "Down"}, "Owner="}, {{"M-m", "Down"}, "Up/Down=Move Pointer"}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.seen);
+    tmux.SendKeys(place.keys);
+    ASSERT_TRUE(tmux.WaitFor(place.seen));
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::string shown = Visible(tmux.CaptureWithEscapes());
+    tmux.SendKeys({"C-z"});
+    ASSERT_TRUE(tmux.WaitFor("Stopped"));
+    EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
+    tmux.Literal("clear; fg");
+    tmux.SendKeys({"Enter"});
+    std::string back;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
+      std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
+    EXPECT_EQ(PaneModes(tmux), "1 0");
+  }
 
-  tmux.SendKeys({"Escape", "Escape"});
+  tmux.SendKeys({"Escape", "Escape", "Escape"});
   ASSERT_TRUE(tmux.WaitFor("Quit(Y/N):"));
   tmux.SendKeys({"y"});
   tmux.Literal("echo status=$?");
