@@ -59,6 +59,9 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
   for (const Hostile& h : kHostile) dir.Write(h.file, demo::DemoSaveGame(5));
+  // The name the player gave the first saved game, from the configuration file, holds control bytes too.
+  const std::string evilName = "E\x1b[2J\x1b]0;T\x07\x1b[H";
+  dir.Write("CONFIG.QSR", demo::ConfigFile({evilName, "Second Dawn"}));
   // tmux may report a dead pane without its status: the shell records it.
   TmuxSession t(ShellQuote(EDQSR_BINARY) + "; echo $? > status.txt", dir.Path());
   const std::string titleBefore = t.Tmux("display-message -p -t main '#{pane_title}'");
@@ -68,6 +71,8 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
         << Cp437StringToUtf8(h.shown) << "\n"
         << t.Tmux("capture-pane -p");
   }
+  EXPECT_TRUE(ScreenHas(t, Cp437StringToUtf8(kHostile[0].shown + " - " + evilName)))
+      << t.Tmux("capture-pane -p");
   // Nothing was cleared, moved or retitled.
   EXPECT_EQ(t.Capture().at(0).rfind("Quasarch Editor", 0), 0u) << t.Tmux("capture-pane -p");
   EXPECT_EQ(t.Tmux("display-message -p -t main '#{pane_title}'"), titleBefore);
