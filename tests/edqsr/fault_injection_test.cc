@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ std::vector<SavePath> SavePaths() {
       {"ship record editing ended with Enter", Keys({kF1, kDown, kEnter, kRight, kEnter})},
   };
 }
+
+void PrintTo(const SavePath& p, std::ostream* os) { *os << p.name; }
 
 struct RunResult {
   std::optional<FileError> error;
