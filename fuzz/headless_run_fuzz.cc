@@ -1,6 +1,6 @@
 // A whole run on a fuzzed saved game with a fuzzed key sequence: start-up, the menu, every editor, the star
 // map, the pick lists and the field editors, saving included. Nothing faults, the file keeps its length,
-// and no byte outside the regions the editors own ever changes.
+// and no byte outside the regions the editors own ever changes, even when a file call fails on the way.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -57,12 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<KeyCode> table = KeyTable();
   static const demo::Bytes base = demo::DemoSaveGame(3);
   if (size < 2) return 0;
-  // data[0]: how many of the following bytes are keys; the rest are patches of four bytes: region, offset
-  // (two bytes) and value.
+  // data[0]: how many of the following bytes are keys; then patches of four bytes: region, offset (two
+  // bytes) and value; two or three bytes left over name the file call to fail.
   size_t keyCount = std::min<size_t>(data[0], size - 1);
   const uint8_t* keyBytes = data + 1;
   demo::Bytes save = base;
-  for (size_t i = 1 + keyCount; i + 4 <= size; i += 4) {
+  size_t i = 1 + keyCount;
+  for (; i + 4 <= size; i += 4) {
     const Span& r = kRegions[data[i] % 4];
     size_t offset = r.from + (size_t(data[i + 1]) << 8 | data[i + 2]) % (r.to - r.from);
     save[offset] = data[i + 3];
@@ -71,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
   fs.files = DataFiles();
   fs.files["S.GAM"] = save;
+  // Two or three bytes left over: the file call to fail.
+  if (size - i >= 2) fs.failAt = data[i] << 8 | data[i + 1];
   HeadlessConsole hc;
   for (size_t i = 0; i < keyCount; ++i) hc.keys.Push(table[keyBytes[i] % table.size()]);
   {
@@ -84,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       StartUp(ed, "S.GAM", actions);
     } catch (const KeysExhausted&) {
     } catch (const ProgramExit&) {
+    } catch (const FileError&) {
     }
   }
 
