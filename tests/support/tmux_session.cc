@@ -40,15 +40,20 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   // remain-on-exit must be on before the command can end, so the server starts with an idle session first.
   RunCapture("tmux -L " + socket_ + " -f /dev/null new-session -d -s idle 2>&1");
   Tmux("set-option -g remain-on-exit on");
+  // tmux 3.3 can report a dead pane without its status, so the shell that runs the command records it too.
+  statusFile_ = "/tmp/" + socket_ + ".status";
+  std::remove(statusFile_.c_str());
+  std::string shellCommand = command + "\necho $? > " + ShellQuote(statusFile_);
   std::string cmd = "tmux -L " + socket_ + " new-session -d -x " + std::to_string(width) + " -y " +
                     std::to_string(height) + " -c " + ShellQuote(directory) +
-                    " -s main -e TERM=xterm-256color " + ShellQuote(command) + " 2>&1";
+                    " -s main -e TERM=xterm-256color " + ShellQuote(shellCommand) + " 2>&1";
   RunCapture(cmd);
   Tmux("kill-session -t idle");
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  std::remove(statusFile_.c_str());
 }
 
 std::string TmuxSession::Tmux(const std::string& args) {
@@ -93,6 +98,8 @@ int TmuxSession::WaitExit(std::chrono::milliseconds timeout) {
   // (a program ended by a signal reports the signal instead: 128 + its number, as a shell would).
   auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
+    int recorded;
+    if (std::ifstream(statusFile_) >> recorded) return recorded;
     std::istringstream in(Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
     std::string dead, status, signal;
     std::getline(in, dead, ':');

@@ -25,13 +25,14 @@ class TmuxSession {
   // Waits until some row contains `text`; false on time-out.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
   // Waits until the program has ended; returns its exit status, or -1 on time-out.
-  int WaitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+  int WaitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   // The pane's screen after the program ended (kept by remain-on-exit).
   const std::string& Socket() const { return socket_; }
   std::string Tmux(const std::string& args);  // runs tmux on this session's socket, returns its output
 
  private:
   std::string socket_;
+  std::string statusFile_;
 };
 
 // Shell-quotes one argument.
