@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/signal_hold.h"
+
 bool IsLetter(std::string_view text) {
   if (text.empty()) return false;
   char c = text[0];
@@ -84,6 +86,8 @@ void WriteEmpireData(SaveGame& game) {
 }
 
 void WriteRegions(GameFile& file, std::initializer_list<Region> regions) {
+  // A signal that ends the program waits until every region is written (or put back) and flushed.
+  HoldEndingSignals hold;
   // Old bytes first: a region that does not lie inside the file fails here, before anything is written.
   std::vector<std::vector<uint8_t>> old;
   old.reserve(regions.size());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/signal_hold.h"
 #include "support/faulty_fs.h"
 #include "support/game_files.h"
 #include "support/temp_dir.h"
@@ -190,6 +191,22 @@ TEST_F(SaveWriteTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(game.lastRecordPosition, positionBefore);
     CloseSaveGame(game);  // before this case's file system goes
   }
+}
+
+TEST_F(SaveWriteTest, SignalsThatEndTheProgramWaitUntilTheWriteIsDone) {
+  FaultyFileSystem fs;
+  Load(fs);
+  std::vector<bool> heldDuringCalls;
+  fs.onCall = [&](Call call, int) {
+    if (call == Call::kRead || call == Call::kWrite || call == Call::kSync)
+      heldDuringCalls.push_back(HoldEndingSignals::Held());
+  };
+  WriteEmpireData(game);
+  WritePlanets(game);
+  ASSERT_EQ(heldDuringCalls.size(), 5u + 3u);  // old bytes, writes and flush: two regions, then one
+  for (bool held : heldDuringCalls) EXPECT_TRUE(held);
+  EXPECT_FALSE(HoldEndingSignals::Held()) << "held back only while writing";
+  CloseSaveGame(game);
 }
 
 TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {

@@ -1,0 +1,31 @@
+#include "platform/signal_hold.h"
+
+#include <signal.h>
+
+namespace {
+
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&set, sig);
+  return set;
+}
+
+}  // namespace
+
+struct HoldEndingSignals::Saved {
+  sigset_t mask;
+};
+
+HoldEndingSignals::HoldEndingSignals() : saved_(std::make_unique<Saved>()) {
+  sigset_t set = EndingSignals();
+  sigprocmask(SIG_BLOCK, &set, &saved_->mask);
+}
+
+HoldEndingSignals::~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &saved_->mask, nullptr); }
+
+bool HoldEndingSignals::Held() {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, nullptr, &now);
+  return sigismember(&now, SIGINT) && sigismember(&now, SIGTERM) && sigismember(&now, SIGHUP);
+}

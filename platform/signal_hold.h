@@ -1,0 +1,20 @@
+#pragma once
+// Holds back the signals that end or stop the program (interrupt, terminate, hang-up, quit, suspend) for as
+// long as the object lives, so a save is never cut off between its writes; a signal that came meanwhile is
+// delivered when the object goes.
+#include <memory>
+
+class HoldEndingSignals {
+ public:
+  HoldEndingSignals();
+  ~HoldEndingSignals();
+  HoldEndingSignals(const HoldEndingSignals&) = delete;
+  HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+  // True when the signals are held back right now (for tests).
+  static bool Held();
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
