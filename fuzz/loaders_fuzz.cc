@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t kSpecialTextsOffset = 232412;
 
 void SavedGame(const uint8_t* data, size_t size) {
   static const demo::Bytes base = demo::DemoSaveGame(1);

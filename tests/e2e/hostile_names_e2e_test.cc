@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
 #include "tools/demo_content.h"
@@ -37,13 +38,6 @@ bool ScreenHas(TmuxSession& t, const std::string& text) {
   for (const auto& row : t.Capture())
     if (row.find(text) != std::string::npos) return true;
   return false;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string WaitForStatus(const std::string& path) {
@@ -87,27 +81,14 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   EXPECT_EQ(WaitForStatus(dir.File("status.txt")), "0");
 }
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
 // The program headless in `cwd`, its output collected in files of `dir`.
-Result RunIn(const std::string& cwd, const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + ShellQuote(cwd) + " && " + ShellQuote(EDQSR_BINARY);
-  for (const auto& a : args) command += " " + ShellQuote(a);
-  command += " </dev/null >" + ShellQuote(dir.File("out.txt")) + " 2>" + ShellQuote(dir.File("err.txt"));
-  int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadText(dir.File("out.txt"));
-  r.err = ReadText(dir.File("err.txt"));
-  return r;
+ProgramResult RunIn(const std::string& cwd, const TempDir& dir, const std::vector<std::string>& args) {
+  return RunEdqsr(cwd, dir.Path(), args);
 }
 
 TEST(HostileNames, AMissingNameWithControlBytesIsReportedWithoutThem) {
   TempDir dir;
-  Result r = RunIn(dir.Path(), dir, {"--keys", "Esc", "GONE\x1b[2J\x07.GAM"});
+  ProgramResult r = RunIn(dir.Path(), dir, {"--keys", "Esc", "GONE\x1b[2J\x07.GAM"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "edqsr: GONE?[2J?.GAM: No such file or directory\n");
 }
@@ -147,7 +128,7 @@ TEST(HostileNames, APathIsOpenedAsGivenAndDataFilesComeFromTheCurrentDirectory) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
-    Result r = RunIn(dir.Path(), dir, c.args);
+    ProgramResult r = RunIn(dir.Path(), dir, c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Misplaced"), std::string::npos) << r.out;

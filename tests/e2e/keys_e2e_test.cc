@@ -8,40 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "tools/demo_content.h"
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Runs edqsr in `dir` with the arguments, stdin closed, and collects what it printed.
-Result RunEdqsr(const TempDir& dir, const std::vector<std::string>& args) {
-  std::string command = "cd " + Quoted(dir.Path()) + " && " + Quoted(EDQSR_BINARY);
-  for (const auto& a : args) command += " " + Quoted(a);
-  command += " </dev/null >" + Quoted(dir.File("out.txt")) + " 2>" + Quoted(dir.File("err.txt"));
-  int raw = std::system(command.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadText(dir.File("out.txt"));
-  r.err = ReadText(dir.File("err.txt"));
-  return r;
+ProgramResult RunEdqsr(const TempDir& dir, const std::vector<std::string>& args) {
+  return ::RunEdqsr(dir.Path(), dir.Path(), args);
 }
 
 void PutWord(std::vector<uint8_t>& bytes, size_t at, int value) {
@@ -70,7 +45,7 @@ TEST(KeysProgram, EditsAndSavesPlanetsFromAnArgumentOrAFile) {
       dir.Write("edit.keys", std::vector<uint8_t>(script.begin(), script.end()));
       script = "@edit.keys";
     }
-    Result r = RunEdqsr(dir, {"--keys", script, "save1.gam"});
+    ProgramResult r = RunEdqsr(dir, {"--keys", script, "save1.gam"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -92,7 +67,7 @@ TEST(KeysProgram, GroupCommandScriptRaisesOneOwnerInEachSave) {
       for (int offset : {26, 28, 30, 58}) PutWord(expected, at + offset, 300);
     }
     ASSERT_GT(owned, 1) << save;
-    Result r = RunEdqsr(dir, {"--keys", "Enter Tab Ctrl-F12 Alt-S", save});
+    ProgramResult r = RunEdqsr(dir, {"--keys", "Enter Tab Ctrl-F12 Alt-S", save});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dir.Read(save), expected) << save;
   }
@@ -102,7 +77,7 @@ TEST(KeysProgram, KeysRunningOutSavesNothingTheyDidNotSave) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
   const std::vector<uint8_t> before = dir.Read("SAVE2.GAM");
-  Result r = RunEdqsr(dir, {"--keys", "Enter Ctrl-F12 Delete", "SAVE2.GAM"});
+  ProgramResult r = RunEdqsr(dir, {"--keys", "Enter Ctrl-F12 Delete", "SAVE2.GAM"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.Read("SAVE2.GAM"), before);
@@ -117,7 +92,7 @@ size_t Utf8Length(const std::string& s) {
 TEST(KeysProgram, ScreenPrintsTheLastScreen) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
-  Result r = RunEdqsr(dir, {"--screen", "--keys", "Enter End", "SAVE1.GAM"});
+  ProgramResult r = RunEdqsr(dir, {"--screen", "--keys", "Enter End", "SAVE1.GAM"});
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines;
   std::istringstream in(r.out);
@@ -134,7 +109,7 @@ TEST(KeysProgram, ScreenPrintsTheLastScreen) {
 
 TEST(KeysProgram, UnknownKeyNameIsRefusedBeforeTheFileIsOpened) {
   TempDir dir;
-  Result r = RunEdqsr(dir, {"--keys", "Enter Alt-S Entre", "--screen", "NOSUCH.GAM"});
+  ProgramResult r = RunEdqsr(dir, {"--keys", "Enter Alt-S Entre", "--screen", "NOSUCH.GAM"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "edqsr: unknown key name: Entre (edqsr --help lists the key names)\n");
   EXPECT_EQ(r.out, "");
@@ -142,7 +117,7 @@ TEST(KeysProgram, UnknownKeyNameIsRefusedBeforeTheFileIsOpened) {
 
 TEST(KeysProgram, HelpListsTheOptionsAndKeyNames) {
   TempDir dir;
-  Result r = RunEdqsr(dir, {"--help"});
+  ProgramResult r = RunEdqsr(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
   for (const char* text : {"--keys SCRIPT", "--keys @FILE", "--screen", " Shift-F10", " Ctrl-PgUp", " Alt-0"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;

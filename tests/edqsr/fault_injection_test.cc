@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "support/faulty_fs.h"
+#include "support/program_run.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "tools/demo_content.h"
@@ -161,19 +162,6 @@ INSTANTIATE_TEST_SUITE_P(SavePaths, FaultWalk, ::testing::ValuesIn(SavePaths()),
 
 // The real program with a write limit of the process (the kernel's file size limit stands in for a full
 // disk): the end names the file and the error, status 1, and the file is exactly as it was.
-std::string Quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(FaultProgram, AWriteBeyondTheFileSizeLimitEndsWithTheMessageAndStatus1) {
   struct Case {
     const char* what;
@@ -196,13 +184,10 @@ TEST(FaultProgram, AWriteBeyondTheFileSizeLimitEndsWithTheMessageAndStatus1) {
     const demo::Bytes old = demo::DemoSaveGame(4);
     dir.Write(kSave, old);
     // An ignored SIGXFSZ turns the limit into a write error instead of a kill.
-    std::string command = "cd " + Quoted(dir.Path()) + " && trap '' XFSZ && ulimit -f " +
-                          std::to_string(c.limitBlocks) + " && exec " + Quoted(EDQSR_BINARY) + " --keys " +
-                          Quoted(c.script) + " S.GAM </dev/null >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(ReadText(dir.File("err.txt")), std::string("edqsr: S.GAM: ") + c.message + "\n");
+    ProgramResult r = RunEdqsr(dir.Path(), dir.Path(), {"--keys", c.script, "S.GAM"},
+                               "trap '' XFSZ && ulimit -f " + std::to_string(c.limitBlocks) + " && ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("edqsr: S.GAM: ") + c.message + "\n");
     EXPECT_EQ(dir.Read(kSave), old);
   }
 }
