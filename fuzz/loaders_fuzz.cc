@@ -13,7 +13,6 @@
 
 namespace {
 
-
 void SavedGame(const uint8_t* data, size_t size) {
   static const demo::Bytes base = demo::DemoSaveGame(1);
   if (size < 1) return;
