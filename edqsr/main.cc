@@ -20,10 +20,10 @@
 
 namespace {
 
-const char kUsage[] = "usage: edqsr [SAVEFILE]\n";
+const char kUsage[] = "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n";
 const char kVersion[] = "edqsr (Quasarch Editor) 0.1\n";
 const char kHelp[] =
-    "usage: edqsr [SAVEFILE]\n"
+    "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
     "\n"
     "Quasarch Editor: edits a saved game of Quasarch in place.\n"
     "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
