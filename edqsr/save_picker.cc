@@ -7,23 +7,13 @@
 #include "edqsr/program_exit.h"
 #include "edqsr/start_up.h"
 #include "platform/key_codes.h"
+#include "samp04/list_frame.h"
 
 namespace {
 
 constexpr size_t kMaxFileEntries = 10;
 constexpr int kConfigNameShown = 19;
 constexpr char kNeverProposed[] = "SAVE7.GAM";
-
-constexpr uint8_t kTopLeft = 0xC9;      // ╔
-constexpr uint8_t kHorizontal = 0xCD;   // ═
-constexpr uint8_t kTopJoin = 0xCB;      // ╦
-constexpr uint8_t kTopRight = 0xB8;     // ╕
-constexpr uint8_t kVertical = 0xBA;     // ║
-constexpr uint8_t kTrack = 0xB3;        // │
-constexpr uint8_t kBottomLeft = 0xC8;   // ╚
-constexpr uint8_t kBottomJoin = 0xCA;   // ╩
-constexpr uint8_t kBottomRight = 0xBE;  // ╛
-constexpr uint8_t kMarker = 0xF0;       // ≡
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -46,36 +36,9 @@ bool NameLess(const std::string& a, const std::string& b) {
 
 auto When(const FileEntry& e) { return std::tie(e.year, e.month, e.day, e.hour, e.minute, e.second); }
 
-// Nearest integer, halves to the even neighbour.
-int RoundHalfEven(float value) {
-  float down = std::floor(value);
-  float rest = value - down;
-  int n = static_cast<int>(down);
-  if (rest > 0.5f || (rest == 0.5f && n % 2 != 0)) ++n;
-  return n;
-}
-
-std::string Spaces(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
-
-void PutChar(TextScreen& s, int row, int col, uint8_t ch) {
-  s.Locate(row, col);
-  s.Print(std::string(1, static_cast<char>(ch)));
-}
-
 void DrawPickerFrame(TextScreen& s, const ListWindow& w, const std::string& pattern) {
   s.Color(15, 1);
-  std::string inner(static_cast<size_t>(std::max(w.width - 1, 0)), static_cast<char>(kHorizontal));
-  s.Locate(w.top, w.left);
-  s.Print(std::string(1, static_cast<char>(kTopLeft)) + inner + static_cast<char>(kTopJoin) +
-          static_cast<char>(kTopRight));
-  for (int row = w.top + 1; row <= w.top + w.height - 1; ++row) {
-    s.Locate(row, w.left);
-    s.Print(std::string(1, static_cast<char>(kVertical)) + Spaces(w.width - 1) +
-            static_cast<char>(kVertical) + static_cast<char>(kTrack));
-  }
-  s.Locate(w.top + w.height, w.left);
-  s.Print(std::string(1, static_cast<char>(kBottomLeft)) + inner + static_cast<char>(kBottomJoin) +
-          static_cast<char>(kBottomRight));
+  DrawScrollFrame(s, w.left, w.width, w.top, w.height);
   s.Locate(w.top, w.left + 2);
   s.Print(pattern);
 }
@@ -185,16 +148,8 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
     int page = count > 0 ? (cur + pageSize - 1) / pageSize : 1;
     int first = (page - 1) * pageSize + 1;
     s.Color(15, 1);
-    if (count > 0) {
-      float f = static_cast<float>(cur) / static_cast<float>(count);
-      f = f * 100.0f;
-      f = f / 100.0f;
-      f = f * static_cast<float>(pageSize);
-      int offset = std::max(RoundHalfEven(f), 1);
-      PutChar(s, markerRow, trackCol, kTrack);
-      markerRow = window.top + offset;
-      PutChar(s, markerRow, trackCol, kMarker);
-    }
+    if (count > 0)
+      MoveScrollMarker(s, trackCol, markerRow, window.top + ScrollMarkerOffset(cur, count, pageSize));
     for (int k = 1; k <= pageSize; ++k) {
       int entry = first + k - 1;
       if (entry == cur)

@@ -5,6 +5,7 @@
 
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
+#include "samp04/list_frame.h"
 
 namespace {
 
@@ -45,36 +46,6 @@ std::string EntryLine(const PickListNames& names, int kind, int origin, int posi
   return line;
 }
 
-void DrawFrame(TextScreen& screen, int left, int width, int top, int height) {
-  std::string border(static_cast<size_t>(std::max(width, 0)), '\xCD');
-  screen.Locate(top, left);
-  screen.Print(border);
-  screen.Locate(top + height, left);
-  screen.Print(border);
-  for (int row = top + 1; row < top + height; ++row) {
-    screen.Locate(row, left);
-    screen.Print("\xBA" + std::string(static_cast<size_t>(std::max(width - 1, 0)), ' ') + "\xBA\xB3");
-  }
-  auto put = [&screen](int row, int col, const char* ch) {
-    screen.Locate(row, col);
-    screen.Print(ch);
-  };
-  put(top, left, "\xC9");
-  put(top, left + width, "\xCB");
-  put(top, left + width + 1, "\xB8");
-  put(top + height, left, "\xC8");
-  put(top + height, left + width, "\xCA");
-  put(top + height, left + width + 1, "\xBE");
-}
-
-// k / M * V rounded to the nearest whole number, halves to even, computed exactly.
-int ThumbOffset(int k, int count, int visible) {
-  long long q = static_cast<long long>(k) * visible;
-  long long whole = q / count, rest = q % count;
-  if (2 * rest > count || (2 * rest == count && whole % 2 == 1)) ++whole;
-  return std::max(1, static_cast<int>(whole));
-}
-
 }  // namespace
 
 void PickList(Console& console, const PickListNames& names, int kind, int origin, ListWindow& window) {
@@ -89,7 +60,7 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
   const int count = window.itemCount;
   const int textWidth = std::max(width - 1, 0);
   const int trackCol = left + width + 1;
-  DrawFrame(screen, left, width, top, window.height);
+  DrawScrollFrame(screen, left, width, top, window.height);
 
   const int pages = count > 0 ? (count + visible - 1) / visible : 1;
   int k = count > 0 ? std::clamp<int>(window.currentItem, 1, count) : 1;
@@ -98,11 +69,7 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
     const int page = (k + visible - 1) / visible;
     const int first = (page - 1) * visible + 1;
 
-    screen.Locate(previousThumb, trackCol);
-    screen.Print("\xB3");
-    previousThumb = top + (count > 0 ? ThumbOffset(k, count, visible) : 1);
-    screen.Locate(previousThumb, trackCol);
-    screen.Print("\xF0");
+    MoveScrollMarker(screen, trackCol, previousThumb, top + ScrollMarkerOffset(k, count, visible));
 
     for (int r = 1; r <= visible; ++r) {
       int position = first + r - 1;

@@ -6,6 +6,7 @@
 #include "edqsr/planets/planet_record.h"
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
+#include "samp04/list_frame.h"
 
 namespace {
 
@@ -100,16 +101,8 @@ void SetOwnerColours(TextScreen& screen, PlanetList& list, int owner) {
 }
 
 void DrawListFrame(TextScreen& screen, const ListWindow& w, PlanetList& list) {
-  const int inner = std::max(0, w.width - 1);
   screen.Color(15, 1);
-  screen.Locate(w.top, w.left);
-  screen.Print("\xC9" + std::string(inner, '\xCD') + "\xCB\xB8");
-  for (int row = w.top + 1; row < w.top + w.height; ++row) {
-    screen.Locate(row, w.left);
-    screen.Print("\xBA" + std::string(inner, ' ') + "\xBA\xB3");
-  }
-  screen.Locate(w.top + w.height, w.left);
-  screen.Print("\xC8" + std::string(inner, '\xCD') + "\xCA\xBE");
+  DrawScrollFrame(screen, w.left, w.width, w.top, w.height);
   list.markerRow = w.top + 1;
   list.markerCol = w.left + w.width + 1;
 }
@@ -120,16 +113,9 @@ void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& sa
   list.rowTexts.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(w.width - 1), ' '));
   if (list.Empty()) return;  // no marker: there is no position to show
 
-  // Single precision: which positions land on a half, and so round to even, depends on it.
-  float share = static_cast<float>(list.cur) / static_cast<float>(list.count) * 100.0f / 100.0f * rows;
-  int offset = static_cast<int>(RoundToRange(share, 0, rows));
-  if (offset == 0) offset = 1;
-  screen.Locate(list.markerRow, list.markerCol);
-  screen.Print("\xB3");
-  list.markerRow = w.top + offset;
+  MoveScrollMarker(screen, list.markerCol, list.markerRow,
+                   w.top + ScrollMarkerOffset(list.cur, list.count, rows));
   list.markerCol = w.left + w.width + 1;
-  screen.Locate(list.markerRow, list.markerCol);
-  screen.Print("\xF0");
 
   const int first = list.First();
   for (int k = 1; k <= rows; ++k) {
