@@ -9,19 +9,13 @@
 #include "platform/headless.h"
 #include "platform/key_names.h"
 #include "platform/key_script.h"
+#include "samp04/text_util.h"
 
 namespace {
 
 const char kKeysOption[] = "--keys";
 const char kKeysEqualsOption[] = "--keys=";
 const char kScreenOption[] = "--screen";
-
-// Control bytes of a script or file name must not reach the terminal as commands.
-std::string Printable(std::string_view text) {
-  std::string out;
-  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  return out;
-}
 
 // Remembers that it ran out, so the run's end can tell "the script ended" from a real failure.
 class ScriptKeyboard : public Keyboard {
@@ -44,7 +38,7 @@ class ScriptKeyboard : public Keyboard {
 RunOutcome Refused(const std::string& message) {
   RunOutcome o;
   o.status = 2;
-  o.err = "edqsr: " + Printable(message) + "\n";
+  o.err = "edqsr: " + PrintableText(message) + "\n";
   return o;
 }
 

@@ -45,13 +45,6 @@ const char kHelp[] =
 // Messages that end the program on the screen; they are printed again once the screen is handed back.
 const char* const kEndNotices[] = {"No files", "Something is TERRIBLY wrong!"};
 
-// Control bytes of a file name or message must not reach the terminal as commands.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-  return out;
-}
-
 // Runs the editor on a console and returns the exit status. The saved game is closed however this ends.
 int RunEditor(Console& console, const std::string& commandLineName) {
   Editor ed(console, PosixFileSystem());
@@ -80,13 +73,13 @@ Outcome RunCaught(Console& console, const std::string& commandLineName) {
           (e.status == 0 ? o.out : o.err) += notice + std::string("\n");
   } catch (const FileError& e) {
     o.status = 1;
-    o.err = "edqsr: " + Printable(e.File()) + ": " + Printable(e.Message()) + "\n";
+    o.err = "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
   } catch (const KeysExhausted&) {
     o.status = 1;
     o.err = "edqsr: the key script ended before the program did\n";
   } catch (const std::exception& e) {
     o.status = 1;
-    o.err = "edqsr: " + Printable(e.what()) + "\n";
+    o.err = "edqsr: " + PrintableText(e.what()) + "\n";
   } catch (...) {
     o.status = 1;
     o.err = "edqsr: unexpected failure\n";
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
       return 0;
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "edqsr: unknown option %s\n%s", Printable(a).c_str(), kUsage);
+      std::fprintf(stderr, "edqsr: unknown option %s\n%s", PrintableText(a).c_str(), kUsage);
       return 2;
     } else {
       names.push_back(a);
@@ -140,7 +133,7 @@ int main(int argc, char** argv) {
   try {
     terminal = Terminal::Open();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "edqsr: %s\n", Printable(e.what()).c_str());
+    std::fprintf(stderr, "edqsr: %s\n", PrintableText(e.what()).c_str());
     return 1;
   }
   Console console(*terminal, *terminal, *terminal);

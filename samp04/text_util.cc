@@ -7,6 +7,23 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string HexWordText(int value) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  unsigned v = static_cast<uint16_t>(value);
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[v & 15]);
+    v >>= 4;
+  } while (v != 0);
+  return text;
+}
+
+std::string PrintableText(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  return out;
+}
+
 void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right) {
   int inner = right - left - 1;
   if (inner < 0) inner = 0;

@@ -8,6 +8,13 @@
 // The text without leading and trailing spaces (code 32 only; inner spaces stay).
 std::string TrimText(std::string_view text);
 
+// The value taken as an unsigned 16-bit number in upper-case hexadecimal digits, no leading zeros
+// (-1 gives "FFFF", 0 gives "0").
+std::string HexWordText(int value);
+
+// The text with every control byte (0-31, 127) replaced by "?": safe to print to a terminal.
+std::string PrintableText(std::string_view text);
+
 // A double-line frame over columns left..right and rows top..bottom, its inside blanked, in the current
 // colours; the cursor is hidden.
 void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right);

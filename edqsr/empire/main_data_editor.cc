@@ -9,6 +9,7 @@
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
 #include "samp04/pick_list.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ struct Templates {
   FieldTemplate research{kResearchTemplate};
 };
 
-std::string UpperHex(uint16_t value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return text;
-}
-
 void Draw(Editor& ed, const Templates& t, int selected) {
   TextScreen& screen = ed.Screen();
   const ResearchRecord& rec = ed.save.researchRecord;
@@ -60,9 +51,8 @@ void Draw(Editor& ed, const Templates& t, int selected) {
   screen.Color(15, 1);
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const int16_t tech = static_cast<int16_t>(GetField(rec, CurrentTech(f)));
-    const std::string text =
-        t.research.Format({ed.tables.techFieldNames[f], tech, UpperHex(static_cast<uint16_t>(tech)),
-                           TechLabel(ed.tables, f, tech), GetField(rec, PointsLeft(f))});
+    const std::string text = t.research.Format({ed.tables.techFieldNames[f], tech, HexWordText(tech),
+                                                TechLabel(ed.tables, f, tech), GetField(rec, PointsLeft(f))});
     // Blank the rest of the row too: a line that once overran its points field must not leave a tail.
     screen.PrintLine(text.size() < TextScreen::kCols
                          ? text + std::string(TextScreen::kCols - text.size(), ' ')

@@ -79,12 +79,6 @@ void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
 
 }  // namespace
 
-std::string HexWord(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<uint16_t>(value)));
-  return text;
-}
-
 void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
   screen.Color(15, 1);
   const size_t lines = (bytes.size() + 15) / 16;
@@ -147,7 +141,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   WriteFields(screen, header, {p, 0, ed.save.lastRecordPosition, PlanetName(r)}, true);
   screen.Locate(1, 34);
   SetOwnerColours(screen, list, get(f::kOwner));
-  WriteFields(screen, ownerLine, {get(f::kOwner), HexWord(get(f::kOwner))}, true);
+  WriteFields(screen, ownerLine, {get(f::kOwner), HexWordText(get(f::kOwner))}, true);
 
   screen.Color(15, 1);
   if (ed.showRawBytes) {
@@ -169,8 +163,8 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   WriteAt(screen, 21, 22, factories, {get(f::kFactories)});
   WriteAt(screen, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
   screen.Color(10, 1);
-  WriteAt(screen, 23, 22, dunno1, {get(f::kDunno1), HexWord(get(f::kDunno1))});
-  WriteAt(screen, 24, 22, dunno2, {get(f::kDunno2), HexWord(get(f::kDunno2))});
+  WriteAt(screen, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
+  WriteAt(screen, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
   screen.Color(15, 1);
   WriteAt(screen, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
 

@@ -15,5 +15,3 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list);
 void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes);
 // The bytes of the known fields of a record, coloured by kind, at their places in the raw view.
 void OverlayKnownBytes(TextScreen& screen, std::span<const uint8_t> bytes);
-// A value as an unsigned 16-bit number in upper-case hexadecimal without leading zeros.
-std::string HexWord(int value);

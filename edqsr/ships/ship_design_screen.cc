@@ -5,6 +5,7 @@
 #include "edqsr/ships/raw_view.h"
 #include "qsr_b_01/ship_help_box.h"
 #include "samp04/field_template.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -32,17 +33,6 @@ void WriteAt(TextScreen& screen, int row, int col, const std::string& tmpl,
 }
 
 }  // namespace
-
-std::string HexText(int16_t value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  unsigned v = static_cast<uint16_t>(value);
-  std::string text;
-  do {
-    text.insert(text.begin(), kHex[v & 15]);
-    v >>= 4;
-  } while (v != 0);
-  return text;
-}
 
 std::string ManeuverClassText(int value) {
   static constexpr const char* kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
@@ -84,7 +74,7 @@ void DrawComponentSection(TextScreen& screen, const GameTables& tables, const Sh
   for (const Line& line : lines) {
     int v = GetDesignField(design, line.field);
     std::string tmpl = std::string(line.label) + "[###]{\\  \\} " + nameField;
-    std::string hex = HexText(static_cast<int16_t>(v));
+    std::string hex = HexWordText(v);
     std::string name = Lookup(line.names, v);
     if (line.field.offset == f::kArmour.offset) {
       bool known = v >= 0 && v < static_cast<int>(tables.armourBonus.size());
@@ -96,7 +86,7 @@ void DrawComponentSection(TextScreen& screen, const GameTables& tables, const Sh
   }
   int maneuver = GetDesignField(design, f::kManeuver);
   WriteAt(screen, row, 1, "Maneuver Type:[###]{\\  \\} Class " + TextField(7),
-          {maneuver, HexText(static_cast<int16_t>(maneuver)), ManeuverClassText(maneuver)}, true);
+          {maneuver, HexWordText(maneuver), ManeuverClassText(maneuver)}, true);
 }
 
 void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {

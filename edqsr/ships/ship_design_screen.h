@@ -19,8 +19,5 @@ void DrawComponentSection(TextScreen& screen, const GameTables& tables, const Sh
 void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design);
 // The separator in column 47 on rows 7-13, picture, colour/size/variant and hits lines, the help box.
 void DrawPictureSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design);
-
-// A value as an unsigned 16-bit number in upper-case hexadecimal without leading zeros (-1 is "FFFF").
-std::string HexText(int16_t value);
 // The roman numeral of maneuver class value + 1, or "???" outside classes 1-10.
 std::string ManeuverClassText(int value);

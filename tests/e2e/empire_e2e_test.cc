@@ -90,7 +90,9 @@ TEST(EmpireEndToEnd, DelSavedWithAltSIsThereAfterReopening) {
     tmux.SendKeys({"y"});
     std::string status;
     ASSERT_TRUE(WaitEnded(tmux, status)) << tmux.Tmux("capture-pane -p");
-    if (!status.empty()) EXPECT_EQ(status, "0");
+    if (!status.empty()) {
+      EXPECT_EQ(status, "0");
+    }
   }
   const std::vector<uint8_t> after = dir.Read("SAVE1.GAM");
   EXPECT_EQ(ReadLe32(after, kPointsOfComputers), 10);

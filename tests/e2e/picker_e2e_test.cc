@@ -75,7 +75,9 @@ TEST(PickerE2eTest, ProposesTheNewestSaveOtherThanSave7AndLoadGameKeepsItOnEsc) 
   t.SendKeys({"y"});
   std::string status;
   ASSERT_TRUE(WaitEnded(t, status)) << t.Tmux("capture-pane -p");
-  if (!status.empty()) EXPECT_EQ(status, "0");
+  if (!status.empty()) {
+    EXPECT_EQ(status, "0");
+  }
 }
 
 }  // namespace
