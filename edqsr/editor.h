@@ -26,9 +26,9 @@ struct Editor {
 
   SaveGame save;
   GameTables tables;
-  std::string saveFileName;          // shown after "File:"
-  std::string savePath;              // the file opened for it
-  std::vector<FileEntry> files;      // the saved games found at start-up (at most 10)
+  std::string saveFileName;      // shown after "File:"
+  std::string savePath;          // the file opened for it
+  std::vector<FileEntry> files;  // the saved games found at start-up (at most 10)
   std::string fileNamePattern = "*.gam";
 
   ListWindow filePicker;

@@ -52,7 +52,8 @@ struct GameTables {
   // The tables the pick list shows, by kind.
   PickListNames PickNames() const {
     PickListNames n;
-    n.tables = {&weaponNames, &armourNames, &shieldNames, &jammerNames, &driveNames, &computerNames, &specialNames};
+    n.tables = {&weaponNames, &armourNames,   &shieldNames, &jammerNames,
+                &driveNames,  &computerNames, &specialNames};
     n.specialTexts = &specialTexts;
     n.techNames = &techNames;
     n.techIndex = &techIndex;

@@ -2,9 +2,9 @@
 // The saved-game file: the regions the editor knows, their in-memory copies, loading and writing.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,7 +25,7 @@ using PlanetRecord = ByteRecord<kPlanetRecordSize>;
 using ResearchRecord = ByteRecord<kResearchRecordSize>;
 
 struct SaveGame {
-  std::unique_ptr<GameFile> file;                      // open from LoadPlanets until the next load or the end
+  std::unique_ptr<GameFile> file;  // open from LoadPlanets until the next load or the end
   std::array<PlanetRecord, kMaxPlanets + 1> planets{};        // working copies, planet i in slot i
   std::array<PlanetRecord, kMaxPlanets + 1> loadedPlanets{};  // as read; shown only by the raw views
   std::array<int32_t, kMaxPlanets + 1> planetPositions{};

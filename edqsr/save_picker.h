@@ -4,8 +4,8 @@
 
 #include "edqsr/editor.h"
 
-// Sets ed.saveFileName from the command-line name (as typed; shown upper-cased), or searches, reads the configuration names, proposes a
-// default and runs the picker (Esc there ends the program).
+// Sets ed.saveFileName from the command-line name (as typed; shown upper-cased), or searches, reads the
+// configuration names, proposes a default and runs the picker (Esc there ends the program).
 void SelectSaveGame(Editor& ed, const std::string& commandLineName);
 void FindSaveGames(Editor& ed);
 void SortFileEntries(std::vector<FileEntry>& entries);

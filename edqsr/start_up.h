@@ -15,7 +15,7 @@ struct MenuActions {
 // The command-line text as the program takes it: leading blanks removed, a-z upper-cased ("" = no name).
 std::string CommandLineName(const std::string& argument);
 
-// Title, start-up values, choice of saved game (commandLineName as typed, "" for none), loading with progress lines, then the main menu.
-// Returns when the user quits; throws ProgramExit for the other ends.
+// Title, start-up values, choice of saved game (commandLineName as typed, "" for none), loading with progress
+// lines, then the main menu. Returns when the user quits; throws ProgramExit for the other ends.
 void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions);
 void MainMenu(Editor& ed, const MenuActions& actions);

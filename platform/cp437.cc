@@ -5,6 +5,7 @@
 
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kTable = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -39,6 +40,7 @@ constexpr std::array<char32_t, 256> kTable = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 std::string EncodeUtf8(char32_t cp) {
   std::string out;
@@ -100,19 +102,36 @@ std::string Utf8ToCp437(std::string_view s) {
     uint8_t b = static_cast<uint8_t>(s[i]);
     char32_t cp;
     int len;
-    if (b < 0x80) { cp = b; len = 1; }
-    else if ((b >> 5) == 6) { cp = b & 0x1F; len = 2; }
-    else if ((b >> 4) == 14) { cp = b & 0x0F; len = 3; }
-    else if ((b >> 3) == 30) { cp = b & 0x07; len = 4; }
-    else { ++i; continue; }
+    if (b < 0x80) {
+      cp = b;
+      len = 1;
+    } else if ((b >> 5) == 6) {
+      cp = b & 0x1F;
+      len = 2;
+    } else if ((b >> 4) == 14) {
+      cp = b & 0x0F;
+      len = 3;
+    } else if ((b >> 3) == 30) {
+      cp = b & 0x07;
+      len = 4;
+    } else {
+      ++i;
+      continue;
+    }
     if (i + len > s.size()) break;
     bool ok = true;
     for (int k = 1; k < len; ++k) {
       uint8_t cb = static_cast<uint8_t>(s[i + k]);
-      if ((cb >> 6) != 2) { ok = false; break; }
+      if ((cb >> 6) != 2) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (cb & 0x3F);
     }
-    if (!ok) { ++i; continue; }
+    if (!ok) {
+      ++i;
+      continue;
+    }
     i += len;
     int code = UnicodeToCp437(cp);
     if (code >= 0) out.push_back(static_cast<char>(code));

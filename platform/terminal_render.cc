@@ -84,7 +84,8 @@ bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int t
     const Cell& c = shown_.At(row, col);
     if (RiskyWidth(c.ch)) return false;
     // Blanks look the same in any foreground; everything else must match the pen to be rewritten as it is.
-    if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink))) return false;
+    if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink)))
+      return false;
     glyphs += Cp437ToUtf8(c.ch);
   }
   std::string move;

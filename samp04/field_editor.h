@@ -29,7 +29,9 @@ inline int32_t RoundToInt32(double value) {
   return static_cast<int32_t>(RoundToRange(value, INT32_MIN, INT32_MAX));
 }
 // Clamps an exact result (a product, a doubling, a step) to the 16-bit range.
-inline int16_t ClampToInt16(int64_t value) { return static_cast<int16_t>(RoundToRange(double(value), -32768, 32767)); }
+inline int16_t ClampToInt16(int64_t value) {
+  return static_cast<int16_t>(RoundToRange(double(value), -32768, 32767));
+}
 
 // The standard numeric edit: the value's trimmed NumberToText placed right- or left-aligned in `width`
 // blanks, edited at (row, col) in 1 on 15 (then 15 on 1 again), read back with TextToNumber, rounded half

@@ -30,10 +30,10 @@ class FieldTemplate {
 
   struct Piece {
     enum class Kind { kLiteral, kNumber, kText } kind;
-    std::string literal;          // kLiteral
-    int width = 0;                // kNumber: positions P; kText: total width
-    bool separators = false;      // kNumber
-    bool trailingSign = false;    // kNumber
+    std::string literal;        // kLiteral
+    int width = 0;              // kNumber: positions P; kText: total width
+    bool separators = false;    // kNumber
+    bool trailingSign = false;  // kNumber
   };
   const std::vector<Piece>& Pieces() const { return pieces_; }
 

@@ -29,8 +29,10 @@ std::atomic<int> counter{0};
 std::string ShellQuote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -100,7 +102,8 @@ int TmuxSession::WaitExit(std::chrono::milliseconds timeout) {
   while (std::chrono::steady_clock::now() < end) {
     int recorded;
     if (std::ifstream(statusFile_) >> recorded) return recorded;
-    std::istringstream in(Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
+    std::istringstream in(
+        Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
     std::string dead, status, signal;
     std::getline(in, dead, ':');
     std::getline(in, status, ':');
