@@ -21,7 +21,7 @@
 namespace {
 
 const char kUsage[] = "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n";
-const char kVersion[] = "edqsr (Quasarch Editor) 0.1\n";
+const char kVersion[] = "edqsr (Quasarch Editor) " EDQSR_VERSION "\n";
 const char kHelp[] =
     "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
     "\n"

@@ -110,7 +110,7 @@ TEST(SpineE2eTest, CommandLineOptions) {
   };
   const Case cases[] = {
       {"--help", 0, "F12    load another saved game"},
-      {"--version", 0, "edqsr"},
+      {"--version", 0, "edqsr (Quasarch Editor) " EDQSR_VERSION "\n"},
       {"--frobnicate", 2, "usage: edqsr [SAVEFILE]"},
       {"one.gam two.gam", 2, "usage: edqsr [SAVEFILE]"},
   };
