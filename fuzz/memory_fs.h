@@ -1,11 +1,13 @@
 #pragma once
-// An in-memory FileSystem for the fuzz programs: no disk, and a write that would make a file grow stops
-// the run (the program must never change a file's length).
+// An in-memory FileSystem for the fuzz programs: no disk, and a write that would make a saved game grow
+// stops the run (the program must never change a saved game's length). Files it creates (the journal, the
+// backup) may grow.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,11 +19,18 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::vector<uint8_t>> files;
   // The nth read, write or flush fails (0: none); a failing write first transfers half of its bytes.
   int failAt = 0;
+  // A second call to fail, counted the same way (a failure during the roll-back of the first).
+  int failAlsoAt = 0;
 
-  int Open(const std::string& path, Mode) override {
-    auto it = files.find(Key(path));
+  int Open(const std::string& path, Mode mode) override {
+    std::string key = Key(path);
+    if (mode == Mode::kCreate) {
+      files[key].clear();
+      created_.insert(key);
+    }
+    auto it = files.find(key);
     if (it == files.end()) return -ENOENT;
-    open_.push_back(&it->second);
+    open_.push_back(key);
     return static_cast<int>(open_.size() - 1);
   }
   long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) override {
@@ -36,7 +45,10 @@ class MemoryFileSystem : public FileSystem {
   long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) override {
     std::vector<uint8_t>* f = File(handle);
     if (!f || offset < 0) return -EBADF;
-    if (static_cast<size_t>(offset) + size > f->size()) __builtin_trap();  // the file would grow
+    if (static_cast<size_t>(offset) + size > f->size()) {
+      if (!created_.count(open_[static_cast<size_t>(handle)])) __builtin_trap();  // the saved game would grow
+      f->resize(static_cast<size_t>(offset) + size);
+    }
     if (Fails()) size /= 2;
     std::memcpy(f->data() + offset, buffer, size);
     return static_cast<long long>(size);
@@ -51,9 +63,29 @@ class MemoryFileSystem : public FileSystem {
   }
   int Close(int handle) override {
     if (!File(handle)) return -EBADF;
-    open_[static_cast<size_t>(handle)] = nullptr;
+    open_[static_cast<size_t>(handle)].clear();
     return 0;
   }
+  int IdentifyHandle(int handle, FileIdentity& identity) override {
+    if (!File(handle)) return -EBADF;
+    return IdentifyPath(open_[static_cast<size_t>(handle)], identity);
+  }
+  int IdentifyPath(const std::string& path, FileIdentity& identity) override {
+    auto it = files.find(Key(path));
+    if (it == files.end()) return -ENOENT;
+    identity = FileIdentity{};
+    identity.device = 1;
+    identity.file = std::hash<std::string>()(it->first);
+    identity.links = 1;
+    identity.size = static_cast<int64_t>(it->second.size());
+    identity.regular = true;
+    return 0;
+  }
+  int Remove(const std::string& path) override {
+    if (Fails()) return -EIO;
+    return files.erase(Key(path)) ? 0 : -ENOENT;
+  }
+  int SyncDirectory(const std::string&) override { return Fails() ? -EIO : 0; }
 
   static std::string Key(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
@@ -63,11 +95,19 @@ class MemoryFileSystem : public FileSystem {
   }
 
  private:
-  bool Fails() { return failAt > 0 && ++calls_ == failAt; }
+  bool Fails() {
+    ++calls_;
+    return (failAt > 0 && calls_ == failAt) || (failAlsoAt > 0 && calls_ == failAlsoAt);
+  }
+  // A handle's file, or null when it is closed or its name was removed.
   std::vector<uint8_t>* File(int handle) {
     if (handle < 0 || static_cast<size_t>(handle) >= open_.size()) return nullptr;
-    return open_[static_cast<size_t>(handle)];
+    const std::string& key = open_[static_cast<size_t>(handle)];
+    if (key.empty()) return nullptr;
+    auto it = files.find(key);
+    return it == files.end() ? nullptr : &it->second;
   }
-  std::vector<std::vector<uint8_t>*> open_;
+  std::vector<std::string> open_;
+  std::set<std::string> created_;
   int calls_ = 0;
 };

@@ -19,18 +19,40 @@ class FileError : public std::runtime_error {
   std::string message_;
 };
 
+// Which file a handle or a name leads to. Two names of one file give equal identities; a file written
+// elsewhere and renamed over the name, or a new file of the same name, gives another.
+struct FileIdentity {
+  uint64_t device = 0;  // POSIX st_dev; Windows the volume serial number
+  uint64_t file = 0;    // POSIX st_ino; Windows the 64-bit file index
+  uint64_t links = 0;   // names the file has; 0 once it was deleted while open
+  int64_t size = 0;
+  bool regular = false;  // a plain file (not a directory, FIFO, device or socket)
+};
+
 // The seam. Each call returns 0 or a positive byte count on success and -errno on failure.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  enum class Mode { kRead, kReadWrite };
-  // Returns a handle >= 0, or -errno. Never creates a file.
+  // kRead and kReadWrite never create a file. kCreate creates the file or empties an existing one and opens
+  // it for reading and writing: only for the small files beside a saved game (journal, backup).
+  enum class Mode { kRead, kReadWrite, kCreate };
+  // Returns a handle >= 0, or -errno.
   virtual int Open(const std::string& path, Mode mode) = 0;
   virtual long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) = 0;
   virtual long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) = 0;
+  // Flushes the file's data to the disk (fsync; Windows FlushFileBuffers).
   virtual int Sync(int handle) = 0;
   virtual long long Size(int handle) = 0;
   virtual int Close(int handle) = 0;
+  // The identity of an open file, and of the file a name leads to now (links followed; -ENOENT when the
+  // name leads nowhere).
+  virtual int IdentifyHandle(int handle, FileIdentity& identity) = 0;
+  virtual int IdentifyPath(const std::string& path, FileIdentity& identity) = 0;
+  // Deletes a name (unlink; Windows DeleteFile).
+  virtual int Remove(const std::string& path) = 0;
+  // Makes the names created and removed in a directory durable (fsync of the directory). Returns 0 where
+  // the system keeps names durable by itself (Windows).
+  virtual int SyncDirectory(const std::string& directory) = 0;
 };
 
 // The real file system (POSIX).
@@ -52,6 +74,7 @@ class GameFile {
   void Sync();
   int64_t Size();
   void Close();  // throws on a failed close
+  FileIdentity Identity();
   const std::string& Path() const { return path_; }
   FileSystem& Fs() { return fs_; }
 
@@ -63,6 +86,9 @@ class GameFile {
 
 // Reads a whole small file (a game data file). Returns false when it cannot be opened or read.
 bool ReadWholeFile(FileSystem& fs, const std::string& path, std::vector<uint8_t>& bytes);
+
+// The directory part of a path ("." for a bare name), for FileSystem::SyncDirectory.
+std::string DirectoryOf(const std::string& path);
 
 // One entry of a directory search.
 struct DirEntry {

@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +8,8 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace {
 
 class PosixFs : public FileSystem {
@@ -17,9 +17,10 @@ class PosixFs : public FileSystem {
   int Open(const std::string& path, Mode mode) override {
     // Non-blocking for the open only: a FIFO in the game's directory would otherwise wait for a writer.
     int flags = (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    if (mode == Mode::kCreate) flags |= O_CREAT | O_TRUNC;
     int fd;
     do {
-      fd = ::open(path.c_str(), flags | O_NONBLOCK);
+      fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -errno;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -71,6 +72,46 @@ class PosixFs : public FileSystem {
   }
 
   int Close(int handle) override { return ::close(handle) == 0 ? 0 : -errno; }
+
+  int IdentifyHandle(int handle, FileIdentity& identity) override {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return -errno;
+    identity = Identity(st);
+    return 0;
+  }
+
+  int IdentifyPath(const std::string& path, FileIdentity& identity) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -errno;
+    identity = Identity(st);
+    return 0;
+  }
+
+  int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : -errno; }
+
+  int SyncDirectory(const std::string& directory) override {
+    int fd;
+    do {
+      fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -errno;
+    int r = ::fsync(fd) == 0 ? 0 : -errno;
+    // Some file systems cannot flush a directory; their names are then as durable as they get.
+    if (r == -EINVAL || r == -EROFS) r = 0;
+    ::close(fd);
+    return r;
+  }
+
+ private:
+  static FileIdentity Identity(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.file = static_cast<uint64_t>(st.st_ino);
+    id.links = static_cast<uint64_t>(st.st_nlink);
+    id.size = static_cast<int64_t>(st.st_size);
+    id.regular = S_ISREG(st.st_mode);
+    return id;
+  }
 };
 
 std::string Counted(long long done, size_t size, int64_t offset) {
@@ -206,6 +247,21 @@ void GameFile::Close() {
   handle_ = -1;  // a failed close must not be retried by the destructor
   int r = fs_.Close(h);
   if (r < 0) throw FileError(path_, ErrorText(-r));
+}
+
+FileIdentity GameFile::Identity() {
+  if (handle_ < 0) throw FileError(path_, ErrorText(EBADF));
+  FileIdentity id;
+  int r = fs_.IdentifyHandle(handle_, id);
+  if (r < 0) throw FileError(path_, ErrorText(-r));
+  return id;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }
 
 bool ReadWholeFile(FileSystem& fs, const std::string& path, std::vector<uint8_t>& bytes) {

@@ -102,6 +102,50 @@ TEST(GameFileTest, PositionedTransfersAndSize) {
   EXPECT_EQ(ErrorOf([&] { f.Size(); }), "Bad file descriptor");  // closed
 }
 
+// The seam's identity tells a file kept at its name from one replaced, deleted or changed in length.
+TEST(FileSystemTest, IdentityFollowsTheFileNotTheName) {
+  TempDir dir;
+  FileSystem& fs = PosixFileSystem();
+  dir.Write("G", std::vector<uint8_t>(10, 0));
+  GameFile f(fs, dir.File("G"), FileSystem::Mode::kReadWrite);
+  FileIdentity open = f.Identity(), named;
+  ASSERT_EQ(fs.IdentifyPath(dir.File("G"), named), 0);
+  EXPECT_TRUE(open.regular);
+  EXPECT_EQ(open.links, 1u);
+  EXPECT_EQ(open.size, 10);
+  EXPECT_EQ(std::make_pair(open.device, open.file), std::make_pair(named.device, named.file));
+
+  // Replaced by rename: the name leads to another file; the open one has no name left.
+  dir.Write("NEW", std::vector<uint8_t>(10, 1));
+  std::filesystem::rename(dir.File("NEW"), dir.File("G"));
+  ASSERT_EQ(fs.IdentifyPath(dir.File("G"), named), 0);
+  EXPECT_NE(std::make_pair(open.device, open.file), std::make_pair(named.device, named.file));
+  EXPECT_EQ(f.Identity().links, 0u);
+  ASSERT_EQ(fs.Remove(dir.File("G")), 0);
+  EXPECT_EQ(fs.IdentifyPath(dir.File("G"), named), -ENOENT);
+  EXPECT_EQ(fs.Remove(dir.File("G")), -ENOENT);
+}
+
+TEST(FileSystemTest, CreateEmptiesAndDirectoriesFlush) {
+  TempDir dir;
+  FileSystem& fs = PosixFileSystem();
+  dir.Write("SIDE", std::vector<uint8_t>(10, 9));
+  {
+    GameFile side(fs, dir.File("SIDE"), FileSystem::Mode::kCreate);
+    EXPECT_EQ(side.Size(), 0);
+    side.WriteAt(0, "ab", 2);
+    side.Sync();
+    side.Close();
+  }
+  EXPECT_EQ(dir.Read("SIDE"), (std::vector<uint8_t>{'a', 'b'}));
+  GameFile fresh(fs, dir.File("FRESH"), FileSystem::Mode::kCreate);
+  EXPECT_EQ(fs.SyncDirectory(dir.Path()), 0);
+  EXPECT_EQ(fs.SyncDirectory(dir.File("NONE")), -ENOENT);
+  EXPECT_EQ(DirectoryOf(dir.File("SIDE")), dir.Path());
+  EXPECT_EQ(DirectoryOf("SAVE1.GAM"), ".");
+  EXPECT_EQ(DirectoryOf("/SAVE1.GAM"), "/");
+}
+
 TEST(ReadWholeFileTest, ReadsAllOrReportsFailure) {
   TempDir dir;
   dir.Write("DATA", {1, 2, 3});

@@ -9,7 +9,7 @@
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Call { kOpen, kRead, kWrite, kSync, kSize, kClose };
+  enum class Call { kOpen, kRead, kWrite, kSync, kSize, kClose, kIdentify, kRemove, kSyncDirectory, kCount };
 
   explicit FaultyFileSystem(FileSystem& real = PosixFileSystem()) : real_(real) {}
 
@@ -61,6 +61,22 @@ class FaultyFileSystem : public FileSystem {
     int r = real_.Close(handle);  // the handle is released even when the close is reported as failed
     return e ? -e : r;
   }
+  int IdentifyHandle(int handle, FileIdentity& identity) override {
+    if (int e = Count(Call::kIdentify)) return -e;
+    return real_.IdentifyHandle(handle, identity);
+  }
+  int IdentifyPath(const std::string& path, FileIdentity& identity) override {
+    if (int e = Count(Call::kIdentify)) return -e;
+    return real_.IdentifyPath(path, identity);
+  }
+  int Remove(const std::string& path) override {
+    if (int e = Count(Call::kRemove)) return -e;
+    return real_.Remove(path);
+  }
+  int SyncDirectory(const std::string& directory) override {
+    if (int e = Count(Call::kSyncDirectory)) return -e;
+    return real_.SyncDirectory(directory);
+  }
 
  private:
   struct Fault {
@@ -87,5 +103,5 @@ class FaultyFileSystem : public FileSystem {
   FileSystem& real_;
   std::vector<Fault> faults_;
   std::vector<Fault> sticky_;
-  int counts_[6] = {};
+  int counts_[static_cast<int>(Call::kCount)] = {};
 };
