@@ -42,9 +42,6 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n";
 
-// Messages that end the program on the screen; they are printed again once the screen is handed back.
-const char* const kEndNotices[] = {"No files", "Something is TERRIBLY wrong!"};
-
 // Runs the editor on a console and returns the exit status. The saved game is closed however this ends.
 int RunEditor(Console& console, const std::string& commandLineName) {
   Editor ed(console, PosixFileSystem());
@@ -67,10 +64,7 @@ Outcome RunCaught(Console& console, const std::string& commandLineName) {
     o.status = RunEditor(console, commandLineName);
   } catch (const ProgramExit& e) {
     o.status = e.status;
-    for (int row = 1; row <= TextScreen::kRows; ++row)
-      for (const char* notice : kEndNotices)
-        if (TrimText(console.Text().Text(row)) == notice)
-          (e.status == 0 ? o.out : o.err) += notice + std::string("\n");
+    if (!e.message.empty()) o.err = "edqsr: " + PrintableText(e.message) + "\n";
   } catch (const FileError& e) {
     o.status = 1;
     o.err = "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <tuple>
 
 #include "edqsr/program_exit.h"
@@ -14,6 +15,15 @@ namespace {
 constexpr size_t kMaxFileEntries = 10;
 constexpr int kConfigNameShown = 19;
 constexpr char kNeverProposed[] = "SAVE7.GAM";
+constexpr char kNoFiles[] = "No files";
+constexpr char kTerriblyWrong[] = "Something is TERRIBLY wrong!";
+
+// For the end message: where the search looked, as the player would type it.
+std::string AbsoluteDirectory(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(directory, error);
+  return error ? directory : absolute.lexically_normal().string();
+}
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -105,8 +115,9 @@ void FindSaveGames(Editor& ed) {
     found.push_back(e);
   }
   if (found.empty()) {
-    ed.Screen().Print("No files", true);
-    throw ProgramExit{0};
+    ed.Screen().Print(kNoFiles, true);
+    throw ProgramExit(0, std::string(kNoFiles) + ": nothing matches " + ed.fileNamePattern + " in " +
+                             AbsoluteDirectory(ed.directory));
   }
   // The list holds 10: with more, the first 10 in name order are kept.
   if (found.size() > kMaxFileEntries) {
@@ -116,8 +127,8 @@ void FindSaveGames(Editor& ed) {
   for (FileEntry& e : found) {
     DirEntry d;
     if (!StatFile(FindInDirectoryNoCase(ed.directory, e.name), d)) {
-      ed.Screen().Print("Something is TERRIBLY wrong!", true);
-      throw ProgramExit{1};
+      ed.Screen().Print(kTerriblyWrong, true);
+      throw ProgramExit(1, std::string(kTerriblyWrong) + " " + e.name + " went away while the list was made");
     }
     e.hour = static_cast<int16_t>(d.hour);
     e.minute = static_cast<int16_t>(d.minute);
@@ -230,7 +241,7 @@ void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
   int proposed = DefaultSaveGame(ed.files);
   ed.filePicker.currentItem = static_cast<int16_t>(proposed > 0 ? proposed : 1);
   ChooseSaveGame(ed, ed.filePicker);
-  if (!ed.filePicker.accepted) throw ProgramExit{0};
+  if (!ed.filePicker.accepted) throw ProgramExit(0);
   const FileEntry& chosen = ed.files[static_cast<size_t>(ed.filePicker.chosenItem - 1)];
   ed.saveFileName = chosen.name;
   ed.savePath = FindInDirectoryNoCase(ed.directory, chosen.name);

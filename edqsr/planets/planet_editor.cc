@@ -136,7 +136,7 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         window.accepted = 0;
         return;
       case kCtrlQ:
-        throw ProgramExit{0};
+        throw ProgramExit(0);
       default:
         level = RunPlanetCommand(ed, list, clipboard, key) ? Level::kRows : Level::kNone;
         break;

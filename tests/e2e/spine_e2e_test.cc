@@ -99,6 +99,8 @@ TEST(SpineE2eTest, NoSavedGamesEndsWithTheNoticeStillReadable) {
   ProgramRun run("", dir.Path());
   EXPECT_EQ(run.WaitExit(), 0);
   EXPECT_TRUE(run.ScreenHas("No files")) << run.PaneText();
+  // Printed on the terminal's own screen, so it outlives the editor's screen.
+  EXPECT_TRUE(run.ScreenHas("edqsr: No files: nothing matches *.gam in " + dir.Path())) << run.PaneText();
 }
 
 TEST(SpineE2eTest, CommandLineOptions) {

@@ -185,6 +185,8 @@ TEST(FindSaveGames, NothingFoundWritesNoFilesAndEnds) {
     FAIL() << "no ProgramExit";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.status, 0);
+    // Printed after the screen is handed back: what was looked for, and where.
+    EXPECT_EQ(e.message, "No files: nothing matches *.gam in " + dir.Path());
   }
   EXPECT_EQ(RowUtf8(ed.Screen(), 3, 1, 9), "No files ");
   EXPECT_EQ(ed.Screen().CursorRow(), 4);
