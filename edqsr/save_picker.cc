@@ -6,7 +6,6 @@
 #include <tuple>
 
 #include "edqsr/program_exit.h"
-#include "edqsr/start_up.h"
 #include "platform/key_codes.h"
 #include "samp04/list_frame.h"
 
@@ -126,7 +125,7 @@ void FindSaveGames(Editor& ed) {
   }
   for (FileEntry& e : found) {
     DirEntry d;
-    if (!StatFile(FindInDirectoryNoCase(ed.directory, e.name), d)) {
+    if (!StatFile(SaveGamePath(ed, e.name), d)) {
       ed.Screen().Print(kTerriblyWrong, true);
       throw ProgramExit(1, std::string(kTerriblyWrong) + " " + e.name + " went away while the list was made");
     }
@@ -225,14 +224,36 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
   }
 }
 
+std::string CommandLineName(const std::string& argument) {
+  size_t first = argument.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  std::string name = argument.substr(first);
+  for (char& c : name) c = Upper(c);
+  return name;
+}
+
+std::string SaveGamePath(const Editor& ed, const std::string& name) {
+  if (name.find('/') == std::string::npos) return FindInDirectoryNoCase(ed.directory, name);
+  bool relative = name[0] != '/' && !ed.directory.empty() && ed.directory != ".";
+  return ResolvePathNoCase(relative ? ed.directory + "/" + name : name);
+}
+
+bool ChooseListedSaveGame(Editor& ed) {
+  ChooseSaveGame(ed, ed.filePicker);
+  if (!ed.filePicker.accepted) return false;
+  int chosen = ed.filePicker.chosenItem;
+  if (chosen < 1 || chosen > static_cast<int>(ed.files.size())) return false;
+  ed.saveFileName = ed.files[static_cast<size_t>(chosen - 1)].name;
+  ed.savePath = SaveGamePath(ed, ed.saveFileName);
+  return true;
+}
+
 void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
   std::string shown = CommandLineName(commandLineName);
   if (!shown.empty()) {
     // Shown upper-cased, but found on disk from the name as typed, so an exact match wins.
     ed.saveFileName = shown;
-    std::string typed = commandLineName.substr(commandLineName.find_first_not_of(' '));
-    bool relative = typed[0] != '/' && !ed.directory.empty() && ed.directory != ".";
-    ed.savePath = ResolvePathNoCase(relative ? ed.directory + "/" + typed : typed);
+    ed.savePath = SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' ')));
     return;
   }
   FindSaveGames(ed);
@@ -240,9 +261,5 @@ void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
   // When only SAVE7.GAM exists nothing is proposed; the first entry is highlighted.
   int proposed = DefaultSaveGame(ed.files);
   ed.filePicker.currentItem = static_cast<int16_t>(proposed > 0 ? proposed : 1);
-  ChooseSaveGame(ed, ed.filePicker);
-  if (!ed.filePicker.accepted) throw ProgramExit(0);
-  const FileEntry& chosen = ed.files[static_cast<size_t>(ed.filePicker.chosenItem - 1)];
-  ed.saveFileName = chosen.name;
-  ed.savePath = FindInDirectoryNoCase(ed.directory, chosen.name);
+  if (!ChooseListedSaveGame(ed)) throw ProgramExit(0);
 }

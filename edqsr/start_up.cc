@@ -68,13 +68,7 @@ void LoadSelectedGame(Editor& ed) {
 
 // F12: the list built at start-up, the picker on the entry chosen last; Esc there changes nothing.
 void LoadGame(Editor& ed) {
-  ChooseSaveGame(ed, ed.filePicker);
-  if (!ed.filePicker.accepted) return;
-  int chosen = ed.filePicker.chosenItem;
-  if (chosen < 1 || chosen > static_cast<int>(ed.files.size())) return;
-  ed.saveFileName = ed.files[static_cast<size_t>(chosen - 1)].name;
-  ed.savePath = FindInDirectoryNoCase(ed.directory, ed.saveFileName);
-  LoadSelectedGame(ed);
+  if (ChooseListedSaveGame(ed)) LoadSelectedGame(ed);
 }
 
 void DrawMainMenu(Editor& ed) {
@@ -109,15 +103,6 @@ bool QuitQuestion(Editor& ed) {
 
 }  // namespace
 
-std::string CommandLineName(const std::string& argument) {
-  size_t first = argument.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  std::string name = argument.substr(first);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
-}
-
 void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions) {
   TextScreen& s = ed.Screen();
   s.Color(kNormalFg, kNormalBg);
@@ -126,9 +111,7 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
   s.PrintLine(kCredit);
   SetStartUpValues(ed);
 
-  ed.savePath.clear();
   SelectSaveGame(ed, commandLineName);
-  if (ed.savePath.empty()) ed.savePath = ResolvePathNoCase(ed.saveFileName);
 
   ProgressStep(s, 3, "Loading Save Data", "Loaded- Save Data", [&] { LoadSelectedGame(ed); });
   ProgressStep(s, 4, "Loading Internal Data", "Loaded- Internal Data", [&] { LoadStaticTables(ed.tables); });

@@ -12,9 +12,6 @@ struct MenuActions {
   std::function<void(Editor&)> empire;                // F2
 };
 
-// The command-line text as the program takes it: leading blanks removed, a-z upper-cased ("" = no name).
-std::string CommandLineName(const std::string& argument);
-
 // Title, start-up values, choice of saved game (commandLineName as typed, "" for none), loading with progress
 // lines, then the main menu. Returns when the user quits; throws ProgramExit for the other ends.
 void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions);

@@ -84,6 +84,18 @@ struct Picker {
   Editor ed{hc.console, PosixFileSystem()};
 };
 
+TEST(CommandLineNameTest, DropsLeadingBlanksAndUpperCases) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"save3.gam", "SAVE3.GAM"},
+      {"   save3.gam", "SAVE3.GAM"},
+      {"    ", ""},
+      {"", ""},
+      {"games/Save 1.gam ", "GAMES/SAVE 1.GAM "},
+      {"\x84z", "\x84Z"},
+  };
+  for (const auto& [argument, name] : cases) EXPECT_EQ(CommandLineName(argument), name) << argument;
+}
+
 TEST(NormaliseFileName, BaseAndExtensionInFixedColumns) {
   struct Case {
     const char* name;

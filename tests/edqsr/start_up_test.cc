@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "edqsr/program_exit.h"
+#include "edqsr/save_picker.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
 #include "samp04/text_util.h"
@@ -16,18 +17,6 @@
 namespace {
 
 using Call = FaultyFileSystem::Call;
-
-TEST(CommandLineNameTest, DropsLeadingBlanksAndUpperCases) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"save3.gam", "SAVE3.GAM"},
-      {"   save3.gam", "SAVE3.GAM"},
-      {"    ", ""},
-      {"", ""},
-      {"games/Save 1.gam ", "GAMES/SAVE 1.GAM "},
-      {"\x84z", "\x84Z"},
-  };
-  for (const auto& [argument, name] : cases) EXPECT_EQ(CommandLineName(argument), name) << argument;
-}
 
 // A run in a demo game directory, with every file call passing through a FaultyFileSystem.
 class StartUpTest : public ::testing::Test {
