@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -16,24 +17,6 @@ namespace {
 const char kKeysOption[] = "--keys";
 const char kKeysEqualsOption[] = "--keys=";
 const char kScreenOption[] = "--screen";
-
-// Remembers that it ran out, so the run's end can tell "the script ended" from a real failure.
-class ScriptKeyboard : public Keyboard {
- public:
-  explicit ScriptKeyboard(const std::vector<KeyCode>& keys) : keys_(keys) {}
-  KeyCode ReadKey() override {
-    if (next_ == keys_.size()) {
-      exhausted = true;
-      throw KeysExhausted();
-    }
-    return keys_[next_++];
-  }
-  bool exhausted = false;
-
- private:
-  const std::vector<KeyCode>& keys_;
-  size_t next_ = 0;
-};
 
 RunOutcome Refused(const std::string& message) {
   RunOutcome o;
@@ -102,11 +85,11 @@ RunOutcome HeadlessRun::Run(const ProgramRun& run) const {
     if (!script.error.empty()) return Refused(script.error + " (edqsr --help lists the key names)");
     keys = std::move(script.keys);
   }
-  return RunWithKeys(keys, run, screen_);
+  return RunWithKeys(std::move(keys), run, screen_);
 }
 
-RunOutcome RunWithKeys(const std::vector<KeyCode>& keys, const ProgramRun& run, bool printScreen) {
-  ScriptKeyboard keyboard(keys);
+RunOutcome RunWithKeys(std::vector<KeyCode> keys, const ProgramRun& run, bool printScreen) {
+  ScriptedKeyboard keyboard(std::move(keys));
   CountingSpeaker speaker;
   NullPresenter presenter;
   Console console(keyboard, speaker, presenter);
@@ -116,7 +99,7 @@ RunOutcome RunWithKeys(const std::vector<KeyCode>& keys, const ProgramRun& run, 
   } catch (const KeysExhausted&) {
   }
   // The end of the script is the end the user asked for, however the run reported it.
-  if (keyboard.exhausted) o = RunOutcome{};
+  if (keyboard.Exhausted()) o = RunOutcome{};
   if (printScreen) o.out = ScreenUtf8(console.Text()) + o.out;
   return o;
 }

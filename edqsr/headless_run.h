@@ -36,7 +36,7 @@ class HeadlessRun {
 };
 
 // Runs the program on a console fed with `keys`. Running out of keys ends the run with status 0.
-RunOutcome RunWithKeys(const std::vector<KeyCode>& keys, const ProgramRun& run, bool printScreen);
+RunOutcome RunWithKeys(std::vector<KeyCode> keys, const ProgramRun& run, bool printScreen);
 
 // The text screen as 25 lines of 80 characters in UTF-8, each ended by a line feed.
 std::string ScreenUtf8(const TextScreen& screen);

@@ -53,13 +53,9 @@ int RunEditor(Console& console, const std::string& commandLineName) {
   return 0;
 }
 
-struct Outcome {
-  int status = 0;
-  std::string out, err;  // printed after the terminal is restored
-};
-
-Outcome RunCaught(Console& console, const std::string& commandLineName) {
-  Outcome o;
+// What the run ends with is printed once the terminal is handed back.
+RunOutcome RunCaught(Console& console, const std::string& commandLineName) {
+  RunOutcome o;
   try {
     o.status = RunEditor(console, commandLineName);
   } catch (const ProgramExit& e) {
@@ -114,10 +110,7 @@ int main(int argc, char** argv) {
   std::string commandLineName = names.empty() ? "" : names.front();
 
   if (headless.Requested()) {
-    RunOutcome o = headless.Run([&](Console& c) {
-      Outcome r = RunCaught(c, commandLineName);
-      return RunOutcome{r.status, r.out, r.err};
-    });
+    RunOutcome o = headless.Run([&](Console& c) { return RunCaught(c, commandLineName); });
     std::fputs(o.out.c_str(), stdout);
     std::fputs(o.err.c_str(), stderr);
     return o.status;
@@ -131,7 +124,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Console console(*terminal, *terminal, *terminal);
-  Outcome outcome = RunCaught(console, commandLineName);
+  RunOutcome outcome = RunCaught(console, commandLineName);
   terminal->Restore();
   std::fputs(outcome.out.c_str(), stdout);
   std::fputs(outcome.err.c_str(), stderr);

@@ -1,6 +1,5 @@
 #include "edqsr/start_up.h"
 
-#include "edqsr/program_exit.h"
 #include "edqsr/save_picker.h"
 #include "platform/key_codes.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // A console with scripted keys, a counting speaker and no presentation: for tests and headless runs.
-#include <deque>
 #include <exception>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -12,13 +13,18 @@ struct KeysExhausted : std::exception {
   const char* what() const noexcept override { return "no more scripted keys"; }
 };
 
+// Hands out its keys in order, then throws KeysExhausted and remembers that it ran out, so a run's end can
+// tell "the script ended" from a real failure.
 class ScriptedKeyboard : public Keyboard {
  public:
+  ScriptedKeyboard() = default;
+  explicit ScriptedKeyboard(std::vector<KeyCode> keys) : keys_(std::move(keys)) {}
   KeyCode ReadKey() override {
-    if (keys_.empty()) throw KeysExhausted();
-    KeyCode k = keys_.front();
-    keys_.pop_front();
-    return k;
+    if (next_ == keys_.size()) {
+      exhausted_ = true;
+      throw KeysExhausted();
+    }
+    return keys_[next_++];
   }
   void Push(KeyCode key) { keys_.push_back(key); }
   void Push(std::initializer_list<KeyCode> keys) { keys_.insert(keys_.end(), keys); }
@@ -26,10 +32,13 @@ class ScriptedKeyboard : public Keyboard {
   void Type(std::string_view text) {
     for (char c : text) keys_.push_back(static_cast<uint8_t>(c));
   }
-  size_t Remaining() const { return keys_.size(); }
+  size_t Remaining() const { return keys_.size() - next_; }
+  bool Exhausted() const { return exhausted_; }
 
  private:
-  std::deque<KeyCode> keys_;
+  std::vector<KeyCode> keys_;
+  size_t next_ = 0;
+  bool exhausted_ = false;
 };
 
 class CountingSpeaker : public Speaker {
