@@ -13,6 +13,7 @@ struct TerminalCaps {
   int rows = 25;
   int cellWidth = 0;  // a cell's size in pixels where the terminal reports it; 0 when unknown
   int cellHeight = 0;
+  bool erasesInBackground = false;  // bce: erasing fills with the current background; off when unknown
 };
 
 // A complete frame of the graphics screen (pixels and text layer) for a terminal of these capabilities:

@@ -241,6 +241,7 @@ void Terminal::Enter() {
   caps_.trueColour =
       colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
   renderer_.SetTrueColour(caps_.trueColour);
+  renderer_.SetErasesInBackground(caps_.erasesInBackground);
   UpdateSize();
 
   // Ask for the device attributes once; whatever else arrives meanwhile is typed input.

@@ -1,5 +1,7 @@
 #include "platform/terminal_render.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/palette.h"
 
@@ -13,35 +15,68 @@ std::string Rgb24(int pc) {
   return std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
 }
 
+void AppendNumber(std::string& out, int n) {
+  if (n >= 10) AppendNumber(out, n / 10);
+  out += char('0' + n % 10);
+}
+
+void AppendCsi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) AppendNumber(out, n);
+  out += final;
+}
+
+// Absolute position; a parameter of 1 may be left out.
 void MoveTo(std::string& out, int row, int col) {
   out += "\x1b[";
-  out += std::to_string(row);
-  out += ';';
-  out += std::to_string(col);
+  if (row != 1 || col != 1) AppendNumber(out, row);
+  if (col != 1) {
+    out += ';';
+    AppendNumber(out, col);
+  }
   out += 'H';
 }
 
-// The shortest way there from a known cursor position (atRow 0: unknown): along the row, down one row, or
-// absolute. Line feed alone keeps or drops the column depending on the terminal's output settings, so the
-// column is always set after it.
-void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
-  auto toColumn = [&out](int c) {
-    if (c == 1) {
-      out += '\r';
-    } else {
-      out += "\x1b[";
-      out += std::to_string(c);
-      out += 'G';
-    }
-  };
-  if (atRow != 0 && atCol != 0 && row == atRow) {
-    toColumn(col);
-  } else if (atRow != 0 && row == atRow + 1) {
-    out += '\n';
-    toColumn(col);
+// Along a row whose cursor column is known (0: unknown).
+void AlongRow(std::string& out, int atCol, int col) {
+  if (col == atCol) return;
+  if (col == 1) {
+    out += '\r';
+  } else if (atCol != 0 && col > atCol && col - atCol < 10) {
+    AppendCsi(out, col - atCol, 'C');
   } else {
-    MoveTo(out, row, col);
+    out += "\x1b[";
+    AppendNumber(out, col);
+    out += 'G';
   }
+}
+
+// The shortest way there from a known cursor position (atRow 0: unknown; atCol 0: row known, column
+// not): along the row, down, or absolute. Line feed alone keeps or drops the column depending on the
+// terminal's output settings, so the column is always set after it; a cursor-down keeps it.
+void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
+  std::string best;
+  MoveTo(best, row, col);
+  std::string other;
+  if (atRow == row && atCol != 0) {
+    AlongRow(other, atCol, col);
+  } else if (atRow != 0 && row == atRow + 1) {
+    other = '\n';
+    AlongRow(other, 0, col);
+  } else if (atRow != 0 && row > atRow && atCol != 0) {
+    AppendCsi(other, row - atRow, 'B');
+    AlongRow(other, atCol, col);
+  } else {
+    out += best;
+    return;
+  }
+  out += other.size() < best.size() ? other : best;
+}
+
+size_t MoveLength(int atRow, int atCol, int row, int col) {
+  std::string s;
+  MoveFrom(s, atRow, atCol, row, col);
+  return s.size();
 }
 
 // Glyphs of the control codes are where a terminal is most likely to disagree about the width, so the
@@ -55,6 +90,8 @@ bool LooksSame(const Cell& a, const Cell& b) {
   if (IsBlankGlyph(a.ch) && IsBlankGlyph(b.ch)) return a.bg == b.bg;
   return a == b;
 }
+
+constexpr uint8_t kDefaultFg = 255;
 
 // Longest run of unchanged cells worth writing again instead of moving the cursor over them.
 constexpr int kMaxRewrite = 6;
@@ -88,11 +125,31 @@ bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int t
       return false;
     glyphs += Cp437ToUtf8(c.ch);
   }
-  std::string move;
-  MoveTo(move, row, toCol);
-  if (glyphs.size() >= move.size()) return false;
+  if (glyphs.size() >= MoveLength(row, fromCol, row, toCol)) return false;
   out += glyphs;
   return true;
+}
+
+void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
+  const bool blank = IsBlankGlyph(cell.ch);
+  if (pen_ && pen_->bg == cell.bg && (blank || (pen_->fg == cell.fg && pen_->blink == cell.blink))) return;
+  // A blank keeps the foreground and blink in force: they cannot be seen on it.
+  Pen pen{cell.fg, cell.bg, cell.blink};
+  if (blank) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{kDefaultFg, cell.bg, false};
+  out += "\x1b[";
+  bool first = true;
+  auto add = [&](const std::string& p) {
+    if (!first) out += ';';
+    first = false;
+    out += p;
+  };
+  if (!pen_) add("0");
+  if (pen.fg != kDefaultFg && (!pen_ || pen_->fg != pen.fg)) add(SgrForeground(pen.fg, trueColour_));
+  if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour_));
+  if (pen.blink && (!pen_ || !pen_->blink)) add("5");
+  if (!pen.blink && pen_ && pen_->blink) add("25");
+  out += 'm';
+  pen_ = pen;
 }
 
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
@@ -102,41 +159,64 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     out += "\x1b[0m\x1b[2J";
     pen_.reset();
     cursor_.reset();
+    atRow_ = atCol_ = 0;
   }
   bool drew = false;
-  int atRow = 0, atCol = 0;  // where the terminal's cursor is after our last glyph; 0 when unsure
   for (int row = 1; row <= TextScreen::kRows; ++row) {
-    for (int col = 1; col <= TextScreen::kCols; ++col) {
+    if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
+      continue;
+    auto changed = [&](int col) { return !known_ || !LooksSame(screen.At(row, col), shown_.At(row, col)); };
+    for (int col = 1; col <= TextScreen::kCols;) {
       const Cell& cell = screen.At(row, col);
-      if (known_ && LooksSame(cell, shown_.At(row, col))) continue;
-      if (atRow == row && atCol != 0 && atCol < col && col - atCol <= kMaxRewrite && pen_ &&
-          RewriteGap(out, row, atCol, col)) {
-        // The short gap was written again in the pen in force, cheaper than a cursor move.
-      } else if (atRow != row || atCol != col) {
-        MoveFrom(out, atRow, atCol, row, col);
+      if (!changed(col)) {
+        ++col;
+        continue;
       }
-      Pen pen{cell.fg, cell.bg, cell.blink};
-      if (!pen_ || *pen_ != pen) {
-        std::string params;
-        auto add = [&params](const std::string& p) {
-          if (!params.empty()) params += ';';
-          params += p;
-        };
-        if (!pen_) add("0");
-        if (!pen_ || pen_->fg != pen.fg) add(SgrForeground(pen.fg, trueColour_));
-        if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour_));
-        if (pen.blink && (!pen_ || !pen_->blink)) add("5");
-        if (!pen.blink && pen_ && pen_->blink) add("25");
-        out += "\x1b[" + params + "m";
-        pen_ = pen;
+      // A run of blanks in one background, up to its last changed cell: an erase where the terminal
+      // erases in the background colour and that is shorter than writing it.
+      int eraseEnd = 0;
+      if (erases_ && IsBlankGlyph(cell.ch)) {
+        int end = col, last = col;
+        while (end <= TextScreen::kCols && IsBlankGlyph(screen.At(row, end).ch) &&
+               screen.At(row, end).bg == cell.bg) {
+          if (changed(end)) last = end;
+          ++end;
+        }
+        int next = last + 1;
+        while (next <= TextScreen::kCols && !changed(next)) ++next;
+        const int count = last - col + 1;
+        std::string erase;
+        AppendCsi(erase, count, 'X');
+        size_t eraseCost = erase.size(), spaceCost = size_t(count);
+        if (next <= TextScreen::kCols) {
+          eraseCost += MoveLength(row, col, row, next);
+          spaceCost += MoveLength(row, last + 1, row, next);
+        }
+        if (eraseCost < spaceCost) eraseEnd = last + 1;
+      }
+      if (atRow_ == row && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
+          RewriteGap(out, row, atCol_, col)) {
+        // The short gap was written again in the pen in force, cheaper than a cursor move.
+      } else if (atRow_ != row || atCol_ != col) {
+        MoveFrom(out, atRow_, atCol_, row, col);
+      }
+      SetPen(out, cell);
+      drew = true;
+      if (eraseEnd != 0) {
+        // The erase leaves the cursor where it is.
+        AppendCsi(out, eraseEnd - col, 'X');
+        atRow_ = row;
+        atCol_ = col;
+        for (; col < eraseEnd; ++col) shown_.At(row, col) = screen.At(row, col);
+        continue;
       }
       out += Cp437ToUtf8(cell.ch);
       shown_.At(row, col) = cell;
-      drew = true;
       // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
       bool risky = RiskyWidth(cell.ch);
-      atRow = risky ? 0 : row;
-      atCol = risky || col == TextScreen::kCols ? 0 : col + 1;
+      atRow_ = risky ? 0 : row;
+      atCol_ = risky || col == TextScreen::kCols ? 0 : col + 1;
+      ++col;
     }
   }
   known_ = true;
@@ -149,8 +229,9 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     // Steady block for the insert shape, steady underline for overtype.
     if (!cursor_ || !cursor_->visible || cursor_->block != cursor.block)
       out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
-    if (drew || !cursor_ || cursor_->row != cursor.row || cursor_->col != cursor.col || !cursor_->visible)
-      MoveTo(out, cursor.row, cursor.col);
+    if (atRow_ != cursor.row || atCol_ != cursor.col) MoveFrom(out, atRow_, atCol_, cursor.row, cursor.col);
+    atRow_ = cursor.row;
+    atCol_ = cursor.col;
     if (!cursor_ || !cursor_->visible) out += "\x1b[?25h";
   }
   cursor_ = cursor;

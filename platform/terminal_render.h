@@ -16,6 +16,8 @@ class TextFrameRenderer {
   explicit TextFrameRenderer(bool trueColour = false) : trueColour_(trueColour) {}
 
   void SetTrueColour(bool trueColour);
+  // The terminal erases in the current background colour, so runs of blanks can go out as an erase.
+  void SetErasesInBackground(bool erases) { erases_ = erases; }
   // The bytes that turn the terminal's picture of the last frame into this one; empty when nothing
   // changed.
   std::string Render(const TextScreen& screen);
@@ -25,7 +27,7 @@ class TextFrameRenderer {
 
  private:
   struct Pen {
-    uint8_t fg, bg;
+    uint8_t fg, bg;  // fg kDefaultFg: the terminal's own
     bool blink;
     bool operator==(const Pen&) const = default;
   };
@@ -38,9 +40,14 @@ class TextFrameRenderer {
 
   // Writes the unchanged cells [fromCol, toCol) of a row again when that is shorter than moving past them.
   bool RewriteGap(std::string& out, int row, int fromCol, int toCol) const;
+  // Sets the pen for a cell; a blank needs only its background.
+  void SetPen(std::string& out, const Cell& cell);
 
   bool trueColour_;
+  bool erases_ = false;
   bool known_ = false;
+  // Where the terminal's cursor is: row 0 when unknown, column 0 when only the row is known.
+  int atRow_ = 0, atCol_ = 0;
   TextScreen shown_;
   std::optional<Pen> pen_;
   std::optional<CursorState> cursor_;

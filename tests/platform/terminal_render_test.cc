@@ -4,11 +4,15 @@
 
 #include <chrono>
 #include <fstream>
+#include <random>
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/palette.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
+#include "support/terminal_model.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -224,12 +228,12 @@ TEST(TerminalRender, OnlyChangedCellsAreSent) {
   model.Locate(12, 41);
   model.Color(15, 1);
   model.Print("abc");
-  EXPECT_EQ(renderer.Render(model), "\x1b[12;41Habc");
+  EXPECT_EQ(renderer.Render(model), "abc") << "the cursor is already there";
 
   // Two changes a short run apart: the unchanged cells between them are written again instead of a move.
   model.At(12, 41).ch = 'x';
   model.At(12, 44).ch = 'y';
-  EXPECT_EQ(renderer.Render(model), "\x1b[12;41Hxbcy");
+  EXPECT_EQ(renderer.Render(model), "\x1b[41Gxbcy");
 
   // A blank whose only change is its foreground looks the same: nothing is sent.
   model.At(20, 5).ch = ' ';
@@ -259,11 +263,11 @@ TEST(TerminalRender, CursorBytesOnlyWhenTheCursorChanges) {
   const Step steps[] = {
       {"shown for overtype", 5, 10, true, 6, 7, "\x1b[4 q\x1b[5;10H\x1b[?25h"},
       {"unchanged", 5, 10, true, 6, 7, ""},
-      {"moved", 5, 11, true, 6, 7, "\x1b[5;11H"},
+      {"moved", 5, 11, true, 6, 7, "\x1b[C"},
       {"insert shape", 5, 11, true, 1, 7, "\x1b[2 q"},
       {"hidden", 5, 11, false, 1, 7, "\x1b[?25l"},
       {"moved while hidden", 9, 1, false, 1, 7, ""},
-      {"shown again as a block", 9, 1, true, 1, 7, "\x1b[2 q\x1b[9;1H\x1b[?25h"},
+      {"shown again as a block", 9, 1, true, 1, 7, "\x1b[2 q\x1b[9H\x1b[?25h"},
   };
   for (const Step& s : steps) {
     model.Locate(s.row, s.col, s.visible, s.start, s.stop);
@@ -271,7 +275,7 @@ TEST(TerminalRender, CursorBytesOnlyWhenTheCursorChanges) {
   }
   // Drawing moves the terminal's cursor, so a visible cursor is put back after it.
   model.At(1, 1).ch = 'q';
-  EXPECT_EQ(renderer.Render(model), "\x1b[1;1Hq\x1b[9;1H");
+  EXPECT_EQ(renderer.Render(model), "\x1b[H\x1b[97mq\x1b[9H");
 }
 
 TEST(TerminalRender, PcColoursAsAnsiAndVga) {
@@ -294,6 +298,130 @@ TEST(TerminalRender, PcColoursAsAnsiAndVga) {
     }
   }
   EXPECT_EQ(SgrBackground(6, true), "48;2;170;85;0");
+}
+
+// What the model terminal shows against the screen model: glyph, background, and foreground and blink
+// where a glyph shows them.
+void ExpectTerminalShows(const TerminalModel& t, const TextScreen& model, bool trueColour, const char* what) {
+  auto colour = [trueColour](int pc) {
+    if (!trueColour) return pc;
+    const Rgb& c = kVgaPalette[pc];
+    return 0x1000000 | (c.r << 16) | (c.g << 8) | c.b;
+  };
+  EXPECT_EQ(t.Unknown(), "") << what;
+  int wrong = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const Cell& m = model.At(row, col);
+      const ModelCell& got = t.At(row, col);
+      const bool blank = m.ch == ' ' || m.ch == 0 || m.ch == 255;
+      const bool shownBlank =
+          got.glyph == " " || got.glyph == Cp437ToUtf8(0) || got.glyph == Cp437ToUtf8(255);
+      const bool same = (blank ? shownBlank : got.glyph == Cp437ToUtf8(m.ch)) && got.bg == colour(m.bg) &&
+                        (blank || (got.fg == colour(m.fg) && got.blink == m.blink));
+      if (!same && ++wrong <= 3) {
+        ADD_FAILURE() << what << ": row " << row << " col " << col << " shows '" << got.glyph << "' "
+                      << got.fg << "/" << got.bg << " wanted '" << Cp437ToUtf8(m.ch) << "' " << colour(m.fg)
+                      << "/" << colour(m.bg);
+      }
+    }
+  }
+  if (model.CursorVisible()) {
+    EXPECT_TRUE(t.CursorVisible()) << what;
+    EXPECT_EQ(t.CursorRow(), model.CursorRow()) << what;
+    EXPECT_EQ(t.CursorCol(), model.CursorCol()) << what;
+  } else {
+    EXPECT_FALSE(t.CursorVisible()) << what;
+  }
+}
+
+TEST(TerminalRender, BlankRunsAreErasedOnlyWhereTheTerminalErasesInTheBackground) {
+  TextScreen model;
+  model.Color(15, 1);
+  model.Cls();
+  model.Locate(3, 10);
+  model.Color(14, 4);
+  model.Print(std::string(30, ' ') + "Kessan Drift" + std::string(20, ' '));
+  model.Locate(10, 1);
+  model.Color(0, 7);
+  model.Print(std::string(80, ' '));
+  model.Locate(25, 70);
+  model.Color(7, 0);
+  model.Print("  \xFF\x00  end", 9);
+  model.Locate(25, 80, true);
+  for (bool trueColour : {false, true}) {
+    std::string bytes[2];
+    for (bool erases : {false, true}) {
+      TextFrameRenderer renderer(trueColour);
+      renderer.SetErasesInBackground(erases);
+      bytes[erases] = renderer.Render(model);
+      TerminalModel terminal(80, 25, erases);
+      terminal.Play(bytes[erases]);
+      ExpectTerminalShows(terminal, model, trueColour, erases ? "erasing" : "writing blanks");
+    }
+    EXPECT_EQ(bytes[0].find('X'), std::string::npos) << "no erase where it would show the wrong colour";
+    EXPECT_NE(bytes[1].find("\x1b[30X"), std::string::npos) << "the run inside a row";
+    EXPECT_LT(bytes[1].size() * 3, bytes[0].size()) << "a mostly blank screen is mostly erases";
+  }
+  // A short blank run is cheaper written than erased and moved past.
+  TextFrameRenderer renderer;
+  renderer.SetErasesInBackground(true);
+  renderer.Render(model);
+  model.Locate(12, 5, false);
+  model.Color(15, 1);
+  model.Print("ab");
+  model.At(12, 6).ch = 'c';
+  model.Locate(12, 6);
+  model.Print("   ");  // overwrites 'c' and two blanks that were there already
+  model.Locate(12, 9);
+  model.Print("d");
+  EXPECT_EQ(renderer.Render(model), "\x1b[12;5H\x1b[97ma   d\x1b[?25l");
+}
+
+// Random frames of prints in random colours, clears, scrolls and cursor moves: after every frame the
+// model terminal shows exactly the screen, in each colour form, with and without erasing.
+TEST(TerminalRender, EveryFrameOfARandomSequenceShowsTheScreen) {
+  for (auto [trueColour, erases] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+    std::minstd_rand random(7 + trueColour + 2 * erases);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    TextScreen model;
+    TextFrameRenderer renderer(trueColour);
+    renderer.SetErasesInBackground(erases);
+    TerminalModel terminal(80, 25, erases);
+    for (int frame = 0; frame < 300; ++frame) {
+      const int changes = pick(4) == 0 ? 40 : 1 + pick(4);
+      for (int k = 0; k < changes; ++k) {
+        model.Color(pick(32), pick(8));
+        switch (pick(12)) {
+          case 0:
+            if (pick(10) == 0) model.Cls();
+            break;
+          case 1:
+            model.Locate(24, 1 + pick(80));
+            model.LineEnd();
+            break;
+          case 2:
+          case 3:
+            model.Locate(1 + pick(25), 1 + pick(80));
+            model.Print(std::string(size_t(1 + pick(70)), pick(2) ? ' ' : '\xFF'));
+            break;
+          default: {
+            model.Locate(1 + pick(25), 1 + pick(80));
+            std::string text;
+            for (int n = 1 + pick(12); n > 0; --n) text += char(pick(4) == 0 ? ' ' : 1 + pick(255));
+            model.Print(text);
+          }
+        }
+      }
+      model.Locate(1 + pick(25), 1 + pick(80), pick(3) != 0, pick(2) ? 6 : 0, 7);
+      if (pick(40) == 0) renderer.Invalidate();
+      terminal.Play(renderer.Render(model));
+      std::string what =
+          "frame " + std::to_string(frame) + (trueColour ? " true colour" : "") + (erases ? " erasing" : "");
+      ExpectTerminalShows(terminal, model, trueColour, what.c_str());
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace
