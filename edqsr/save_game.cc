@@ -2,13 +2,10 @@
 
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/signal_hold.h"
 
-bool IsLetter(std::string_view text) {
-  if (text.empty()) return false;
-  char c = text[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsLetter(std::string_view text) { return !text.empty() && IsAsciiLetter(text[0]); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "edqsr/program_exit.h"
+#include "platform/ascii.h"
 #include "platform/key_codes.h"
 #include "samp04/list_frame.h"
 
@@ -22,15 +23,6 @@ std::string AbsoluteDirectory(const std::string& directory) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(directory, error);
   return error ? directory : absolute.lexically_normal().string();
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  return true;
 }
 
 // Byte by byte by character code; a prefix is smaller than the longer name.
@@ -71,8 +63,7 @@ std::string PickerLine(const Editor& ed, int entry, int width) {
 }  // namespace
 
 std::string NormaliseFileName(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = Upper(c);
+  std::string upper = AsciiUpperCased(name);
   size_t first = upper.find_first_not_of(' ');
   size_t last = upper.find_last_not_of(' ');
   upper = first == std::string::npos ? "" : upper.substr(first, last - first + 1);
@@ -227,9 +218,7 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
 std::string CommandLineName(const std::string& argument) {
   size_t first = argument.find_first_not_of(' ');
   if (first == std::string::npos) return "";
-  std::string name = argument.substr(first);
-  for (char& c : name) c = Upper(c);
-  return name;
+  return AsciiUpperCased(argument.substr(first));
 }
 
 std::string SaveGamePath(const Editor& ed, const std::string& name) {

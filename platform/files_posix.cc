@@ -8,6 +8,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace {
@@ -118,20 +119,11 @@ std::string Counted(long long done, size_t size, int64_t offset) {
   return std::to_string(done) + " of " + std::to_string(size) + " bytes at offset " + std::to_string(offset);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 // "*" any run of characters, "?" any one character; letters without regard to case.
 bool MatchNoCase(const std::string& pattern, const std::string& name) {
   size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Lower(pattern[p]) == Lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {

@@ -1,6 +1,6 @@
 #include "platform/key_names.h"
 
-#include <cctype>
+#include "platform/ascii.h"
 
 namespace {
 
@@ -56,14 +56,6 @@ std::vector<KeyName> BuildNames() {
   return names;
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 }  // namespace
 
 const std::vector<KeyName>& KeyNames() {
@@ -73,7 +65,7 @@ const std::vector<KeyName>& KeyNames() {
 
 std::optional<KeyCode> KeyFromName(std::string_view name) {
   for (const auto& k : KeyNames())
-    if (SameNoCase(k.name, name)) return k.code;
+    if (EqualNoCase(k.name, name)) return k.code;
   // A few spellings people use.
   // clang-format off
   static const KeyName kAliases[] = {{"Escape", kEsc},   {"Return", kEnter},   {"Delete", kDel},
@@ -81,6 +73,6 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
                                      {"BS", kBackspace}, {"Ctrl-PageUp", kCtrlPgUp}, {"Ctrl-PageDown", kCtrlPgDn}};
   // clang-format on
   for (const auto& k : kAliases)
-    if (SameNoCase(k.name, name)) return k.code;
+    if (EqualNoCase(k.name, name)) return k.code;
   return std::nullopt;
 }

@@ -1,19 +1,14 @@
 #include "platform/key_script.h"
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/key_names.h"
-
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
 
 KeyScript ParseKeyScript(std::string_view text) {
   KeyScript script;
   size_t i = 0;
   while (i < text.size()) {
-    if (IsBlank(text[i])) {
+    if (IsAsciiBlank(text[i])) {
       ++i;
       continue;
     }
@@ -50,7 +45,7 @@ KeyScript ParseKeyScript(std::string_view text) {
       continue;
     }
     size_t start = i;
-    while (i < text.size() && !IsBlank(text[i])) ++i;
+    while (i < text.size() && !IsAsciiBlank(text[i])) ++i;
     std::string_view token = text.substr(start, i - start);
     auto code = KeyFromName(token);
     if (!code) {

@@ -3,11 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ascii.h"
 #include "samp04/text_util.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -45,12 +44,12 @@ std::string NumberToText(int64_t n) {
 
 double TextToNumber(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsAsciiBlank(text[i])) ++i;
   if (i < text.size() && text[i] == '&') return ReadBased(text, i + 1);
 
   // Gather the decimal number without its blanks, then let the library convert it exactly.
   auto skipBlanks = [&] {
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsAsciiBlank(text[i])) ++i;
   };
   auto isDigit = [&] { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
   bool negative = false;
