@@ -15,6 +15,11 @@ struct FileEntry {
   int16_t hour = 0, minute = 0, second = 0, month = 1, day = 1, year = 1980;
 };
 
+// The start-up places of the three list windows; the pick list's is the ship design screen's.
+inline constexpr WindowPlace kFilePickerPlace{2, 43, 36, 1, 24};
+inline constexpr WindowPlace kPlanetListPlace{2, 57, 22, 1, 24};
+inline constexpr WindowPlace kPickListPlace{2, 42, 37, 1, 24};
+
 struct Editor {
   Editor(Console& c, FileSystem& f) : console(c), fs(f) {}
 

@@ -8,6 +8,7 @@
 #include "edqsr/program_exit.h"
 #include "platform/ascii.h"
 #include "platform/key_codes.h"
+#include "samp04/colours.h"
 #include "samp04/list_frame.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool NameLess(const std::string& a, const std::string& b) {
 auto When(const FileEntry& e) { return std::tie(e.year, e.month, e.day, e.hour, e.minute, e.second); }
 
 void DrawPickerFrame(TextScreen& s, const ListWindow& w, const std::string& pattern) {
-  s.Color(15, 1);
+  NormalColours(s);
   DrawScrollFrame(s, w.left, w.width, w.top, w.height);
   s.Locate(w.top, w.left + 2);
   s.Print(pattern);
@@ -148,19 +149,19 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
   for (;;) {
     int page = count > 0 ? (cur + pageSize - 1) / pageSize : 1;
     int first = (page - 1) * pageSize + 1;
-    s.Color(15, 1);
+    NormalColours(s);
     if (count > 0)
       MoveScrollMarker(s, trackCol, markerRow, window.top + ScrollMarkerOffset(cur, count, pageSize));
     for (int k = 1; k <= pageSize; ++k) {
       int entry = first + k - 1;
       if (entry == cur)
-        s.Color(1, 15);
+        HighlightColours(s);
       else
-        s.Color(15, 1);
+        NormalColours(s);
       s.Locate(window.top + k, window.left + 1);
       s.Print(PickerLine(ed, entry, window.width));
     }
-    s.Color(15, 1);
+    NormalColours(s);
 
     KeyCode key = ed.console.WaitKey();
     if (count == 0) {

@@ -2,10 +2,10 @@
 
 #include "edqsr/save_picker.h"
 #include "platform/key_codes.h"
+#include "samp04/colours.h"
 
 namespace {
 
-constexpr int kNormalFg = 15, kNormalBg = 1;
 constexpr int kBlinkingWhite = 31;
 constexpr int kBlinkingLightRed = 28;
 
@@ -23,22 +23,10 @@ constexpr int kQuitRow = 14, kQuitCol = 30;
 
 void SetStartUpValues(Editor& ed) {
   ed.fileNamePattern = "*.gam";
-  ed.filePicker.frameStyle = 2;
-  ed.filePicker.left = 43;
-  ed.filePicker.width = 36;
-  ed.filePicker.top = 1;
-  ed.filePicker.height = 24;
+  ed.filePicker.Place(kFilePickerPlace);
   ed.filePicker.currentItem = 1;
-  ed.planetList.frameStyle = 2;
-  ed.planetList.left = 57;
-  ed.planetList.width = 22;
-  ed.planetList.top = 1;
-  ed.planetList.height = 24;
-  ed.pickList.frameStyle = 2;
-  ed.pickList.left = 42;
-  ed.pickList.width = 37;
-  ed.pickList.top = 1;
-  ed.pickList.height = 24;
+  ed.planetList.Place(kPlanetListPlace);
+  ed.pickList.Place(kPickListPlace);
   ed.pickList.itemCount = 63;
   ed.pickList.currentItem = 1;
   ed.showRawBytes = false;
@@ -52,12 +40,12 @@ void ProgressStep(TextScreen& s, int row, const char* loading, const char* loade
   s.Locate(row, 1);
   s.Color(kBlinkingWhite, kNormalBg);
   s.PrintLine(loading);
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
   step();
   s.Locate(row, 1);
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
   s.PrintLine(loaded);
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
 }
 
 void LoadSelectedGame(Editor& ed) {
@@ -72,7 +60,7 @@ void LoadGame(Editor& ed) {
 
 void DrawMainMenu(Editor& ed) {
   TextScreen& s = ed.Screen();
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
   s.Cls();
   s.PrintLine(std::string("Quasarch Editor Game Editor ") + kShortCredit + std::string(9, ' ') +
               "PRE-RELEASE :}");
@@ -92,7 +80,7 @@ bool QuitQuestion(Editor& ed) {
   s.Locate(kQuitRow, kQuitCol);
   s.Color(kBlinkingLightRed, kNormalBg);
   s.PrintLine(kQuitQuestion);
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
   KeyCode key = ed.console.WaitKey();
   bool yes = key == 'Y' || key == 'y';
   s.Locate(kQuitRow, kQuitCol);
@@ -104,7 +92,7 @@ bool QuitQuestion(Editor& ed) {
 
 void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions) {
   TextScreen& s = ed.Screen();
-  s.Color(kNormalFg, kNormalBg);
+  NormalColours(s);
   s.Cls();
   s.PrintLine(kTitle);
   s.PrintLine(kCredit);
@@ -126,7 +114,7 @@ void MainMenu(Editor& ed, const MenuActions& actions) {
     DrawMainMenu(ed);
     switch (ed.console.WaitKey()) {
       case kEnter:
-        ed.Screen().Color(kNormalFg, kNormalBg);
+        NormalColours(ed.Screen());
         ed.Screen().Cls();
         ed.planetList.itemCount = ed.save.planetCount;
         ed.planetList.currentItem = 1;

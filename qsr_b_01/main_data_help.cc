@@ -3,6 +3,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "samp04/colours.h"
+
 namespace {
 
 struct HelpLine {
@@ -40,5 +42,5 @@ void DrawMainDataHelp(TextScreen& screen) {
     // A line end on row 24 would scroll the whole screen up.
     screen.Print(kHelpLines[i].text, i + 1 < count);
   }
-  screen.Color(15, 1);
+  NormalColours(screen);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "samp04/colours.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -41,7 +42,7 @@ constexpr const char* kFooter = "*=for all current planets/c=CTRL/s=SHIFT";
 }  // namespace
 
 void ShowPlanetKeyHelp(TextScreen& screen) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   for (int row = kTop; row < kBottom; ++row) {
     screen.Locate(row, 1);
     screen.Print(std::string(kWidth, ' '));
@@ -56,7 +57,7 @@ void ShowPlanetKeyHelp(TextScreen& screen) {
     screen.Color(i == kHighlightedLine ? 10 : 15, 1);
     screen.Print(kHelpLines[i - 1]);
   }
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.Locate(kBottom, 9);
   screen.Print(kFooter);
 }

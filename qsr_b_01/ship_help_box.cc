@@ -1,5 +1,6 @@
 #include "qsr_b_01/ship_help_box.h"
 
+#include "samp04/colours.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -35,5 +36,5 @@ void DrawShipHelpBox(TextScreen& screen) {
   WriteColumn(screen, 28, kBrowseMore);
   screen.Color(10, 1);
   WriteColumn(screen, 50, kEditKeys);
-  screen.Color(15, 1);
+  NormalColours(screen);
 }

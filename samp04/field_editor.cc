@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ascii.h"
+#include "samp04/colours.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -231,9 +232,9 @@ int64_t EditNumber(Console& console, bool& insertMode, int64_t value, const Numb
   text.replace(start, digits.size(), digits);
 
   screen.Locate(field.row, field.col);
-  screen.Color(1, 15);
+  HighlightColours(screen);
   int editExit = kEditExitEnter;
   FieldEditor(console, text, editExit, insertMode);
-  screen.Color(15, 1);
+  NormalColours(screen);
   return RoundToRange(TextToNumber(text), field.lo, field.hi);
 }

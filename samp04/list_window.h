@@ -2,7 +2,20 @@
 // The settings of a framed, scrolling list window.
 #include <cstdint>
 
+// Where a list window sits: its frame style and the frame's place on the screen.
+struct WindowPlace {
+  int16_t frameStyle, left, width, top, height;
+};
+
 struct ListWindow {
+  void Place(const WindowPlace& place) {
+    frameStyle = place.frameStyle;
+    left = place.left;
+    width = place.width;
+    top = place.top;
+    height = place.height;
+  }
+
   int16_t frameStyle = 2;  // 2: double-line frame with a scroll-bar column
   int16_t left = 1;
   int16_t width = 1;

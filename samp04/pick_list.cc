@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
 #include "samp04/list_frame.h"
@@ -50,7 +51,7 @@ std::string EntryLine(const PickListNames& names, int kind, int origin, int posi
 
 void PickList(Console& console, const PickListNames& names, int kind, int origin, ListWindow& window) {
   TextScreen& screen = console.Text();
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.ShowCursor(false);
   const int width = window.width;
   if (window.left + width > 78) window.left = static_cast<int16_t>(79 - width);
@@ -78,21 +79,21 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
         const std::string* text = Entry(names.specialTexts, k - 1);
         std::string preview = text ? *text : std::string();
         preview.resize(kPreviewWidth, ' ');
-        screen.Color(15, 1);
+        NormalColours(screen);
         screen.Locate(kPreviewRow, kPreviewCol);
         WriteFields(screen, FieldTemplate(kPreviewTemplate), {"[" + preview + "]"});
       }
       std::string line = position <= count ? EntryLine(names, kind, origin, position, textWidth)
                                            : std::string(static_cast<size_t>(textWidth), ' ');
       if (highlighted) {
-        screen.Color(1, 15);
+        HighlightColours(screen);
       } else {
-        screen.Color(15, 1);
+        NormalColours(screen);
       }
       screen.Locate(top + r, left + 1);
       screen.Print(line);
     }
-    screen.Color(15, 1);
+    NormalColours(screen);
 
     bool leave = false;
     switch (console.WaitKey()) {

@@ -6,6 +6,7 @@
 #include "edqsr/empire/research_record.h"
 #include "platform/key_codes.h"
 #include "qsr_b_01/main_data_help.h"
+#include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
 #include "samp04/pick_list.h"
@@ -43,12 +44,12 @@ void Draw(Editor& ed, const Templates& t, int selected) {
   const ResearchRecord& rec = ed.save.researchRecord;
   screen.ShowCursor(false);
   screen.Locate(1, 1);
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.PrintLine(kTitle);
   WriteFields(screen, t.reserves, {ed.save.planetaryReserves}, true);
   screen.Color(13, 1);
   screen.PrintLine(kResearchHeading);
-  screen.Color(15, 1);
+  NormalColours(screen);
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const int16_t tech = static_cast<int16_t>(GetField(rec, CurrentTech(f)));
     const std::string text = t.research.Format({ed.tables.techFieldNames[f], tech, HexWordText(tech),
@@ -68,7 +69,7 @@ void Draw(Editor& ed, const Templates& t, int selected) {
     screen.Locate(kFirstResearchRow + selected - 2, kMarkerCol);
     screen.Print(kMarker);
   }
-  screen.Color(15, 1);
+  NormalColours(screen);
 }
 
 void EditTreasury(Editor& ed) {
@@ -96,7 +97,7 @@ void ChooseTechnology(Editor& ed, int field) {
 
 void RunMainDataEditor(Editor& ed) {
   const Templates templates;
-  ed.Screen().Color(15, 1);
+  NormalColours(ed.Screen());
   ed.Screen().Cls();
   int line = kTreasuryLine;
   for (;;) {

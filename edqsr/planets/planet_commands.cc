@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "edqsr/planets/planet_record.h"
+#include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/text_util.h"
 
@@ -95,10 +96,10 @@ void EditPlanetName(Editor& ed, PlanetRecord& record) {
   std::string name = TrimText(PlanetName(record)).substr(0, kNameWidth);
   text.replace(0, name.size(), name);
   screen.Locate(kNameRow, kNameCol);
-  screen.Color(1, 15);
+  HighlightColours(screen);
   int editExit = kEditExitEnter;
   FieldEditor(ed.console, text, editExit, ed.insertMode);
-  screen.Color(15, 1);
+  NormalColours(screen);
   SetPlanetName(record, TrimText(text));
 }
 
@@ -110,7 +111,7 @@ void SavePlanets(Editor& ed) {
   ed.console.Present();  // seen while the disk works
   WritePlanets(ed.save);
   screen.Locate(kNoticeRow, kNoticeCol);
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.Print(kSavedText);
   ed.console.Pause(kSavedPauseMs);
 }

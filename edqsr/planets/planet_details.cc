@@ -5,6 +5,7 @@
 
 #include "edqsr/planets/planet_record.h"
 #include "qsr_b_01/planet_key_help.h"
+#include "samp04/colours.h"
 #include "samp04/field_template.h"
 #include "samp04/text_util.h"
 
@@ -80,7 +81,7 @@ void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
 }  // namespace
 
 void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   const size_t lines = (bytes.size() + 15) / 16;
   for (size_t j = 0; j < lines; ++j) {
     char number[24];
@@ -114,12 +115,12 @@ void OverlayKnownBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
       screen.Print(std::string(1, ShownChar(value)));
     }
   }
-  screen.Color(15, 1);
+  NormalColours(screen);
 }
 
 void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   TextScreen& screen = ed.Screen();
-  screen.Color(15, 1);
+  NormalColours(screen);
   if (list.Empty()) {
     ShowPlanetKeyHelp(screen);
     return;
@@ -143,7 +144,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   SetOwnerColours(screen, list, get(f::kOwner));
   WriteFields(screen, ownerLine, {get(f::kOwner), HexWordText(get(f::kOwner))}, true);
 
-  screen.Color(15, 1);
+  NormalColours(screen);
   if (ed.showRawBytes) {
     screen.Locate(2, 1);
     DumpRecordBytes(screen, loaded);
@@ -155,7 +156,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
 
   screen.Color(10, 1);
   WriteAt(screen, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
-  screen.Color(15, 1);
+  NormalColours(screen);
   WriteAt(screen, 16, 1, actualPop, {get(f::kActualPop)});
   WriteAt(screen, 18, 22, shield, {get(f::kShield)});
   WriteAt(screen, 19, 22, missiles, {get(f::kMissileBases)});
@@ -165,7 +166,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   screen.Color(10, 1);
   WriteAt(screen, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
   WriteAt(screen, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
-  screen.Color(15, 1);
+  NormalColours(screen);
   WriteAt(screen, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
 
   DrawDoubleBox(screen, 17, 1, 25, 20);
@@ -185,7 +186,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
           {get(f::kPlanetType), TableName(ed.tables.planetTypeNames, get(f::kPlanetType))});
   WriteAt(screen, 16, 25, growth, {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
   WriteAt(screen, 17, 26, notes, {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
-  screen.Color(15, 1);
+  NormalColours(screen);
 
   if (ed.showByteMask) OverlayKnownBytes(screen, loaded);
 }

@@ -10,6 +10,7 @@
 #include "edqsr/planets/star_map.h"
 #include "edqsr/program_exit.h"
 #include "platform/key_codes.h"
+#include "samp04/colours.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int PagePart(int rowsPerPage, float part) {
 
 void RunPlanetEditor(Editor& ed, ListWindow& window) {
   TextScreen& screen = ed.Screen();
-  screen.Color(15, 1);
+  NormalColours(screen);
   if (window.left + window.width > 78) window.left = static_cast<int16_t>(79 - window.width);
   if (window.left < 1) window.left = 1;
 

@@ -4,6 +4,7 @@
 
 #include "edqsr/planets/owner_colours.h"
 #include "edqsr/planets/planet_record.h"
+#include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/field_template.h"
 #include "samp04/list_frame.h"
@@ -101,14 +102,14 @@ void SetOwnerColours(TextScreen& screen, PlanetList& list, int owner) {
 }
 
 void DrawListFrame(TextScreen& screen, const ListWindow& w, PlanetList& list) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   DrawScrollFrame(screen, w.left, w.width, w.top, w.height);
   list.markerRow = w.top + 1;
   list.markerCol = w.left + w.width + 1;
 }
 
 void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   const int rows = list.rowsPerPage;
   list.rowTexts.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(w.width - 1), ' '));
   if (list.Empty()) return;  // no marker: there is no position to show
@@ -151,7 +152,7 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
       SetOwnerColours(screen, list, GetPlanetField(save.planets[list.planetOrder[n]], planet_field::kOwner));
       screen.Print(text.substr(6));
     }
-    screen.Color(15, 1);
+    NormalColours(screen);
   }
 
   static const FieldTemplate sortLine(kSortLine);

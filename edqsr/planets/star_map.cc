@@ -8,6 +8,7 @@
 #include "edqsr/planets/planet_record.h"
 #include "platform/graphics_screen.h"
 #include "platform/key_codes.h"
+#include "samp04/colours.h"
 #include "samp04/field_template.h"
 
 namespace {
@@ -181,7 +182,7 @@ int ShowStarMap(Editor& ed, std::span<const int16_t> planetOrder, int position) 
 
   console.SetMode(ScreenMode::kText);
   TextScreen& text = console.Text();
-  text.Color(15, 1);
+  NormalColours(text);
   text.Cls();
   return position;
 }

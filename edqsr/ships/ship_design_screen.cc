@@ -4,6 +4,7 @@
 
 #include "edqsr/ships/raw_view.h"
 #include "qsr_b_01/ship_help_box.h"
+#include "samp04/colours.h"
 #include "samp04/field_template.h"
 #include "samp04/text_util.h"
 
@@ -122,7 +123,7 @@ void DrawPictureSection(TextScreen& screen, const GameTables& tables, const Ship
 }
 
 void DrawShipDesignScreen(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.Cls();
   DrawNameSection(screen, tables, copies, n);
   if (!HasNameEnd(copies.working)) return;

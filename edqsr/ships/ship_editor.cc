@@ -2,6 +2,7 @@
 
 #include "edqsr/ships/ship_design_screen.h"
 #include "platform/key_codes.h"
+#include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/pick_list.h"
 
@@ -59,7 +60,7 @@ constexpr NumberField kHitsField{6, Align::kRight, false, 12, 55, -32768, 32767}
 bool IsWeapon(int item) { return item >= kFirstWeapon && item <= kLastWeapon; }
 
 void EraseMarker(TextScreen& screen, int item) {
-  screen.Color(15, 1);
+  NormalColours(screen);
   screen.Locate(kItems[item].markerRow, kMarkerCol);
   screen.Print("   ");
 }
@@ -68,7 +69,7 @@ void DrawMarker(TextScreen& screen, int item) {
   screen.Color(10, 1);
   screen.Locate(kItems[item].markerRow, kMarkerCol);
   screen.Print(item >= kFirstSpecial ? kMarkerRight : kMarkerLeft);
-  screen.Color(15, 1);
+  NormalColours(screen);
 }
 
 // Every section over what is on the screen, without clearing it.
@@ -84,11 +85,7 @@ void RedrawAll(Editor& ed, const DesignCopies& copies, int n) {
 void PickItemValue(Editor& ed, ShipDesign& working, int item) {
   const Item& it = kItems[item];
   ListWindow& window = ed.pickList;
-  window.frameStyle = 2;
-  window.left = 42;
-  window.width = 37;
-  window.top = 1;
-  window.height = 24;
+  window.Place(kPickListPlace);
   window.itemCount = static_cast<int16_t>(it.pickCount);
   window.currentItem = 1;
   PickList(ed.console, ed.tables.PickNames(), it.pickKind, it.pickOrigin, window);

@@ -50,10 +50,7 @@ class MainDataEditorTest : public ::testing::Test {
     ed.tables.techIndex[TechSlot(2, 7)] = 3;
     ed.tables.techIndex[TechSlot(4, 3)] = 1;
     ed.tables.techIndex[TechSlot(6, 50)] = 4;
-    ed.pickList.left = 42;
-    ed.pickList.width = 37;
-    ed.pickList.top = 1;
-    ed.pickList.height = 24;
+    ed.pickList.Place(kPickListPlace);
     LoadPlanets(ed.save, ed.fs, dir.File("save3.gam"));
     LoadEmpireData(ed.save);
   }

@@ -25,11 +25,7 @@ struct PlanetFixture {
     ed.save.planetCount = static_cast<int16_t>(count);
     ed.save.lastRecordPosition = 1 + 184 * count;
     ListWindow& w = ed.planetList;
-    w.frameStyle = 2;
-    w.left = 57;
-    w.width = 22;
-    w.top = 1;
-    w.height = 24;
+    w.Place(kPlanetListPlace);
     w.itemCount = static_cast<int16_t>(count);
     w.currentItem = 1;
     w.accepted = 7;  // so a test sees Esc set it

@@ -54,10 +54,7 @@ struct SaveFixture {
     LoadStaticTables(ed.tables);
     LoadPlanets(ed.save, fs, dir.File("game2.gam"));
     ListWindow& w = ed.planetList;
-    w.left = 57;
-    w.width = 22;
-    w.top = 1;
-    w.height = 24;
+    w.Place(kPlanetListPlace);
     w.itemCount = ed.save.planetCount;
     w.currentItem = 1;
   }
