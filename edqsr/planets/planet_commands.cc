@@ -30,16 +30,21 @@ constexpr int kTopGrowth = 3;
 constexpr Field kClipboardFields[8] = {f::kPlanetType, f::kDunno1,  f::kDunno2,  f::kGrowth,
                                        f::kNotes,      f::kMaxPop1, f::kMaxPop2, f::kMaxPop3};
 
+// A 16-bit value edited over the place where the panel shows it. A stored value too wide for the field is
+// offered whole, so leaving the field unchanged keeps it.
+constexpr NumberField PanelField(int width, int row, int col) {
+  return {width, Align::kRight, true, row, col, -32768, 32767};
+}
 struct NumberEdit {
   Field field;
-  int width, row, col;
+  NumberField number;
 };
-constexpr NumberEdit kMaxPop1Edit{f::kMaxPop1, 3, 15, 12};
-constexpr NumberEdit kMaxPop2Edit{f::kMaxPop2, 3, 15, 16};
-constexpr NumberEdit kMaxPop3Edit{f::kMaxPop3, 3, 15, 20};
-constexpr NumberEdit kActualPopEdit{f::kActualPop, 5, 16, 14};
-constexpr NumberEdit kShieldEdit{f::kShield, 6, 18, 36};
-constexpr NumberEdit kMissileBasesEdit{f::kMissileBases, 6, 19, 36};
+constexpr NumberEdit kMaxPop1Edit{f::kMaxPop1, PanelField(3, 15, 12)};
+constexpr NumberEdit kMaxPop2Edit{f::kMaxPop2, PanelField(3, 15, 16)};
+constexpr NumberEdit kMaxPop3Edit{f::kMaxPop3, PanelField(3, 15, 20)};
+constexpr NumberEdit kActualPopEdit{f::kActualPop, PanelField(5, 16, 14)};
+constexpr NumberEdit kShieldEdit{f::kShield, PanelField(6, 18, 36)};
+constexpr NumberEdit kMissileBasesEdit{f::kMissileBases, PanelField(6, 19, 36)};
 
 int Get(const PlanetRecord& r, Field field) { return GetPlanetField(r, field); }
 // Every result is kept inside the 16-bit range rather than wrapping around.
@@ -83,11 +88,9 @@ int ShiftedDigit(KeyCode key) {
 
 }  // namespace
 
-void EditPlanetNumber(Editor& ed, PlanetRecord& record, Field field, int width, int row, int col) {
-  // A stored value too wide for the field is offered whole, so leaving the field unchanged keeps it.
-  const NumberField edit{width, Align::kRight, true, row, col, -32768, 32767};
+void EditPlanetNumber(Editor& ed, PlanetRecord& record, Field field, const NumberField& number) {
   SetPlanetField(record, field,
-                 static_cast<int>(EditNumber(ed.console, ed.insertMode, Get(record, field), edit)));
+                 static_cast<int>(EditNumber(ed.console, ed.insertMode, Get(record, field), number)));
 }
 
 void EditPlanetName(Editor& ed, PlanetRecord& record) {
@@ -131,7 +134,7 @@ bool RunPlanetCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, 
   if (list.Empty()) return false;
 
   PlanetRecord& r = ed.save.planets[list.currentPlanet];
-  auto edit = [&](const NumberEdit& e) { EditPlanetNumber(ed, r, e.field, e.width, e.row, e.col); };
+  auto edit = [&](const NumberEdit& e) { EditPlanetNumber(ed, r, e.field, e.number); };
   switch (key) {
     case kCtrlEnter:
       EditPlanetName(ed, r);

@@ -7,6 +7,7 @@
 #include "edqsr/editor.h"
 #include "edqsr/planets/planet_list.h"
 #include "platform/key_codes.h"
+#include "samp04/field_editor.h"
 
 // Type, Dunno1, Dunno2, Growth, Notes, MaxPop1, MaxPop2, MaxPop3 of one planet; empty on each visit.
 struct PlanetClipboard {
@@ -17,8 +18,8 @@ struct PlanetClipboard {
 // command, or needs a planet and there is none: then nothing is redrawn.
 bool RunPlanetCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, KeyCode key);
 
-// Edits one number of the planet in place at (row, col) in a field of `width`.
-void EditPlanetNumber(Editor& ed, PlanetRecord& record, Field field, int width, int row, int col);
+// Edits one number of the planet in place, in the field's place and width.
+void EditPlanetNumber(Editor& ed, PlanetRecord& record, Field field, const NumberField& number);
 // Edits the planet's name in place over the panel's first row.
 void EditPlanetName(Editor& ed, PlanetRecord& record);
 // Writes the planets back with the two notices; a FileError of the write goes to the caller.
