@@ -3,8 +3,34 @@
 // A pure model: drawing outside the screen is clipped.
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// Memory that comes zeroed from the system: a new screen is black without a pass over its 300 KB, and
+// its pages cost nothing until drawn on. Only the vector's first sizing may rely on it.
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <class U>
+  void construct(U*) noexcept {}  // already zero
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const = default;
+};
 
 class GraphicsScreen {
  public:
@@ -14,7 +40,7 @@ class GraphicsScreen {
   static constexpr int kTextCols = 80;
 
   GraphicsScreen()
-      : pixels_(kWidth * kHeight, 0), text_(kTextRows * kTextCols, ' '), written_(text_.size(), 0) {}
+      : pixels_(kWidth * kHeight), text_(kTextRows * kTextCols, ' '), written_(text_.size(), 0) {}
 
   void Clear();  // all pixels black, text layer blank, text position 1, 1
   uint8_t Pixel(int x, int y) const {
@@ -38,7 +64,8 @@ class GraphicsScreen {
   int TextRow() const { return textRow_; }
   int TextCol() const { return textCol_ > kTextCols ? kTextCols : textCol_; }
 
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  using PixelVector = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+  const PixelVector& Pixels() const { return pixels_; }
 
  private:
   static bool InText(int row, int col) {
@@ -46,7 +73,7 @@ class GraphicsScreen {
   }
   void TextLineEnd();
 
-  std::vector<uint8_t> pixels_;
+  PixelVector pixels_;
   std::vector<uint8_t> text_;
   std::vector<uint8_t> written_;
   int textRow_ = 1;
