@@ -57,6 +57,28 @@ std::string EncodeUtf8(char32_t cp) {
   return out;
 }
 
+// clang-format off
+// ASCII stand-ins for codes 0-31 and 127-255, in code order.
+constexpr char kAsciiLow[] = " @@****o#oO**!!*><|!PS-|^v><L-^v";
+constexpr char kAsciiHigh[] =
+    "^"                                  // 127
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"   // 128-159
+    "aiounNao?--24!<>###|++++++|+++++"   // 160-191
+    "++++-++++++++=+++++++++++++####"    // 192-222
+    "#abGpSsmtFOOd8fen=+><()/~o..Vn2# ";  // 223-255
+// clang-format on
+
+static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 130);
+
+std::array<std::string, 256> MakeAsciiTable() {
+  std::array<std::string, 256> table;
+  for (int b = 0; b < 256; ++b) {
+    char c = b < 32 ? kAsciiLow[b] : b < 127 ? static_cast<char>(b) : kAsciiHigh[b - 127];
+    table[static_cast<size_t>(b)] = std::string(1, c);
+  }
+  return table;
+}
+
 const std::array<std::string, 256>& Utf8Table() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
@@ -137,4 +159,9 @@ std::string Utf8ToCp437(std::string_view s) {
     if (code >= 0) out.push_back(static_cast<char>(code));
   }
   return out;
+}
+
+const std::string& Cp437ToAscii(uint8_t byte) {
+  static const std::array<std::string, 256> table = MakeAsciiTable();
+  return table[byte];
 }

@@ -9,6 +9,9 @@
 char32_t Cp437ToUnicode(uint8_t byte);
 // The UTF-8 form of a CP437 byte's glyph.
 const std::string& Cp437ToUtf8(uint8_t byte);
+// The nearest ASCII character for a CP437 byte's glyph, for terminals that show nothing else: frames as
+// + - | =, shades and blocks as #, accented letters as their plain letter.
+const std::string& Cp437ToAscii(uint8_t byte);
 // A whole CP437 byte string as UTF-8.
 std::string Cp437StringToUtf8(std::string_view bytes);
 // The CP437 byte for a code point, or -1 when code page 437 has none. ASCII 32-126 map to themselves.

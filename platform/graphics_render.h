@@ -5,15 +5,18 @@
 #include <string>
 
 #include "platform/graphics_screen.h"
+#include "platform/terminal_render.h"
 
 struct TerminalCaps {
   bool sixel = false;       // the terminal answered the device-attributes query with attribute 4
-  bool trueColour = false;  // COLORTERM is truecolor or 24bit
+  bool trueColour = false;  // COLORTERM is truecolor or 24bit: the same as colours == kTrue
   int cols = 80;            // terminal size in cells
   int rows = 25;
   int cellWidth = 0;  // a cell's size in pixels where the terminal reports it; 0 when unknown
   int cellHeight = 0;
   bool erasesInBackground = false;  // bce: erasing fills with the current background; off when unknown
+  ColourDepth colours = ColourDepth::k16;
+  GlyphSet glyphs = GlyphSet::kUnicode;
 };
 
 // A complete frame of the graphics screen (pixels and text layer) for a terminal of these capabilities:

@@ -402,8 +402,16 @@ DecodedKey DecodeEscape(std::string_view b, bool noMoreBytes) {
 
 }  // namespace
 
-DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes) {
+DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys) {
   if (bytes.empty()) return NeedMore();
+  // The longest of the terminal's own strings that the bytes begin with. A string the bytes are only the
+  // start of goes to the tables, which wait for the rest of any sequence.
+  const KeyString* best = nullptr;
+  for (const KeyString& k : terminalKeys) {
+    if (k.bytes.empty() || bytes.substr(0, k.bytes.size()) != k.bytes) continue;
+    if (!best || k.bytes.size() > best->bytes.size()) best = &k;
+  }
+  if (best) return Key(best->key, best->bytes.size());
   uint8_t c = static_cast<uint8_t>(bytes[0]);
   if (c == kEscByte) return DecodeEscape(bytes, noMoreBytes);
   if (c >= 0x80) return DecodeUtf8(bytes, 0, noMoreBytes, false);
@@ -412,10 +420,10 @@ DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes) {
   return Key(c, 1);
 }
 
-std::vector<KeyCode> DecodeKeys(std::string_view bytes) {
+std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys) {
   std::vector<KeyCode> keys;
   while (!bytes.empty()) {
-    DecodedKey d = DecodeKey(bytes, true);
+    DecodedKey d = DecodeKey(bytes, true, terminalKeys);
     if (d.status == DecodedKey::kKey) keys.push_back(d.key);
     bytes.remove_prefix(d.consumed > 0 ? d.consumed : bytes.size());
   }

@@ -19,9 +19,17 @@ struct DecodedKey {
   KeyCode key = 0;
 };
 
+// Sequences that a particular terminal sends for keys, from its own description. They are looked at
+// before the built-in tables, and win where the two disagree.
+struct KeyString {
+  std::string bytes;
+  KeyCode key;
+};
+using KeyStrings = std::vector<KeyString>;
+
 // Decodes the first key of `bytes` (which must not be empty). With `noMoreBytes`, an incomplete sequence
 // is decided now: a lone Esc is Esc, a cut-off sequence is swallowed.
-DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes);
+DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys = {});
 
 // Every key in `bytes`, as if no more bytes followed them.
-std::vector<KeyCode> DecodeKeys(std::string_view bytes);
+std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys = {});

@@ -8,6 +8,7 @@
 #include "platform/graphics_render.h"
 #include "platform/graphics_screen.h"
 #include "platform/terminal_render.h"
+#include "platform/terminfo.h"
 #include "platform/text_screen.h"
 
 class Terminal : public Keyboard, public Speaker, public Presenter {
@@ -33,7 +34,10 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   enum class Wait { kInput, kWakeUp, kTimeOut };
 
   Terminal();
-  void Enter();
+  // Capabilities from the entry and the environment (colours, glyphs, keys, size).
+  void Describe(const std::string& term, const TerminalDescription& description);
+  // Asks the terminal what only it can tell: its cursor shape and its device attributes.
+  void Enter(const std::string& term);
   // Acts on what the signal handlers noted (a resize, a resume): draws everything again.
   void HandleWakeUps();
   void UpdateSize();
@@ -44,6 +48,9 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void ReadInput();
 
   TerminalCaps caps_;
+  KeyStrings keys_;          // the entry's key strings, before the built-in tables
+  bool shapeKnown_ = false;  // the terminal told its cursor shape
+  size_t shapeLength_ = 0;
   TextFrameRenderer renderer_;
   bool restored_ = false;
   bool tooSmall_ = false;

@@ -1,5 +1,3 @@
-#include "platform/terminal.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,18 +14,28 @@
 #include <stdexcept>
 
 #include "platform/key_decoder.h"
+#include "platform/terminal.h"
+#include "platform/terminfo.h"
 
 namespace {
 
-// Alternate screen, xterm's modifyOtherKeys level 2, kitty's "disambiguate" flag, cursor hidden.
+// Alternate screen, xterm's modifyOtherKeys level 2, kitty's "disambiguate" flag, cursor hidden; the
+// entry's keypad-transmit string follows.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[>4;2m\x1b[>1u\x1b[?25l";
-// Colours reset, both keyboard modes back, the terminal's own cursor shape, cursor shown, main screen.
-constexpr char kLeaveModes[] = "\x1b[0m\x1b[>4m\x1b[<u\x1b[0 q\x1b[?25h\x1b[?1049l";
+// Colours reset, both keyboard modes back; then the keypad's local mode, the cursor's shape as it was,
+// cursor shown, main screen, and the window's size where we asked for another.
+constexpr char kLeaveModes[] = "\x1b[0m\x1b[>4m\x1b[<u";
+constexpr char kLeaveScreen[] = "\x1b[?25h\x1b[?1049l";
+// The cursor shape's setting (DECSCUSR) asked for with DECRQSS.
+constexpr char kAskCursorShape[] = "\x1bP$q q\x1b\\";
 
 // How long the rest of an escape sequence may take before a lone Esc is taken as the Esc key.
 constexpr int kEscInterval = 25;
 // How long the terminal may take to answer the device-attributes question.
 constexpr int kAttributesWait = 100;
+
+// The fewest rows the screen can be used with; the 25th is reached by moving the cursor or the highlight.
+constexpr int kMinRows = 24;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -35,6 +44,17 @@ constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct SignalState {
   termios saved{};
   termios raw{};
+  // What entering and leaving send, fixed when the terminal opens (keypad strings, window size).
+  char enter[256] = {};
+  size_t enterLength = 0;
+  char keypadOff[64] = {};
+  size_t keypadOffLength = 0;
+  char windowSize[32] = {};
+  size_t windowSizeLength = 0;
+  // The cursor shape to put back: the terminal's answer, or the terminal's default once we changed it
+  // without an answer; nothing before then.
+  char cursorShape[32] = {};
+  volatile sig_atomic_t cursorShapeLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t active = 0;
@@ -68,12 +88,16 @@ void LeaveTerminal() {
   if (!gSignals.active) return;
   gSignals.active = 0;
   WriteRaw(kLeaveModes, sizeof kLeaveModes - 1);
+  WriteRaw(gSignals.keypadOff, gSignals.keypadOffLength);
+  WriteRaw(gSignals.cursorShape, static_cast<size_t>(gSignals.cursorShapeLength));
+  WriteRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
+  WriteRaw(gSignals.windowSize, gSignals.windowSizeLength);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.saved);
 }
 
 void EnterTerminal() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.raw);
-  WriteRaw(kEnterModes, sizeof kEnterModes - 1);
+  WriteRaw(gSignals.enter, gSignals.enterLength);
   gSignals.active = 1;
 }
 
@@ -193,10 +217,77 @@ bool AnswerHasSixel(const std::string& answer) {
   return false;
 }
 
+// What a too small terminal shows, in lines that fit its width.
+std::string SizeNotice(int cols, int rows) {
+  std::string text = "The terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                     "; the editor needs at least 80 x 24. Make the window larger, or press Ctrl-C "
+                     "to leave.";
+  std::string out;
+  int row = 1;
+  while (!text.empty() && row <= rows) {
+    size_t take = text.size();
+    if (static_cast<int>(take) > cols) {
+      take = text.rfind(' ', static_cast<size_t>(cols));
+      if (take == std::string::npos || take == 0) take = static_cast<size_t>(cols);
+    }
+    out += "\x1b[" + std::to_string(row++) + ";1H" + text.substr(0, take);
+    text.erase(0, take);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  }
+  return out;
+}
+
 int Elapsed(std::chrono::steady_clock::time_point since) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
           .count());
+}
+
+// Copies `text` into one of the fixed buffers the signal handlers send from; too long is left out.
+template <size_t N>
+void SetSignalText(char (&buffer)[N], size_t& length, const std::string& text) {
+  length = 0;
+  if (text.size() > N) return;
+  std::memcpy(buffer, text.data(), text.size());
+  length = text.size();
+}
+
+// The DECSCUSR value in a DECRQSS answer (ESC P 1 $ r 2 SP q ESC \), or -1 when there is none. Some
+// terminals have answered 0 for a valid request; the setting itself is what counts.
+int CursorShapeFromAnswer(const std::string& answer) {
+  size_t at = answer.find("$r");
+  if (at == std::string::npos) return -1;
+  int value = 0;
+  size_t i = at + 2;
+  size_t digits = 0;
+  for (; i < answer.size() && answer[i] >= '0' && answer[i] <= '9' && digits < 3; ++i, ++digits)
+    value = value * 10 + (answer[i] - '0');
+  if (digits == 0 || answer.compare(i, 2, " q") != 0) return -1;
+  return value;
+}
+
+// Takes the first complete DCS string (ESC P ... ESC \) out of `bytes`; "" when there is none.
+std::string TakeDcs(std::string& bytes) {
+  size_t at = bytes.find("\x1bP");
+  if (at == std::string::npos) return "";
+  size_t end = bytes.find("\x1b\\", at + 2);
+  if (end == std::string::npos) return "";
+  std::string dcs = bytes.substr(at, end + 2 - at);
+  bytes.erase(at, end + 2 - at);
+  return dcs;
+}
+
+bool LocaleIsUtf8() {
+  // The first of these that is set decides, as for the C library; none set is taken as UTF-8, as the
+  // terminals of today are.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    std::string v = value;
+    for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return true;
 }
 
 }  // namespace
@@ -205,6 +296,14 @@ std::unique_ptr<Terminal> Terminal::Open() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
   if (gSignals.active) throw std::runtime_error("the terminal is already open");
+  const char* termValue = std::getenv("TERM");
+  std::string term = termValue ? termValue : "";
+  TerminalDescription description = LoadTerminalDescription(term);
+  if (term.empty() || term == "dumb" || (description.found && !description.cursorAddressing)) {
+    throw std::runtime_error("the terminal (TERM=" + (term.empty() ? std::string("unset") : term) +
+                             ") cannot place the cursor, which the screens need; use --keys SCRIPT "
+                             "--screen to run without one (see --help)");
+  }
   termios saved;
   if (tcgetattr(STDIN_FILENO, &saved) != 0) throw std::runtime_error(std::strerror(errno));
   int fds[2];
@@ -219,8 +318,21 @@ std::unique_ptr<Terminal> Terminal::Open() {
   gSignals.wakeWrite = fds[1];
   gSignals.resized = 0;
   gSignals.resumed = 0;
+  gSignals.cursorShapeLength = 0;
 
   std::unique_ptr<Terminal> terminal(new Terminal());
+  terminal->Describe(term, description);
+  // A window one row short is asked to grow to the screen's 25 rows, and put back on the way out.
+  std::string grow, shrink;
+  const TerminalCaps& caps = terminal->caps_;
+  if (caps.rows < TextScreen::kRows && caps.cols >= TextScreen::kCols) {
+    grow = "\x1b[8;" + std::to_string(TextScreen::kRows) + ";" + std::to_string(caps.cols) + "t";
+    shrink = "\x1b[8;" + std::to_string(caps.rows) + ";" + std::to_string(caps.cols) + "t";
+  }
+  SetSignalText(gSignals.enter, gSignals.enterLength, kEnterModes + description.keypadOn + grow);
+  SetSignalText(gSignals.keypadOff, gSignals.keypadOffLength, description.keypadOff);
+  SetSignalText(gSignals.windowSize, gSignals.windowSizeLength, shrink);
+
   // atexit cannot unregister, so the hook goes in once per process.
   if (!gSignals.exitHookInstalled) {
     std::atexit(OnExit);
@@ -228,7 +340,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   }
   InstallHandlers();
   EnterTerminal();
-  terminal->Enter();
+  terminal->Enter(term);
   return terminal;
 }
 
@@ -236,16 +348,43 @@ Terminal::Terminal() {}
 
 Terminal::~Terminal() { Restore(); }
 
-void Terminal::Enter() {
+void Terminal::Describe(const std::string& term, const TerminalDescription& description) {
+  keys_ = description.keys;
+  caps_.erasesInBackground = description.erasesInBackground;
+  const char* noColour = std::getenv("NO_COLOR");
   const char* colourTerm = std::getenv("COLORTERM");
-  caps_.trueColour =
+  bool trueColour =
       colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
-  renderer_.SetTrueColour(caps_.trueColour);
+  if (noColour && *noColour) {
+    caps_.colours = ColourDepth::kNone;
+  } else if (trueColour) {
+    caps_.colours = ColourDepth::kTrue;
+  } else if (!description.found || description.colours >= 16) {
+    caps_.colours = ColourDepth::k16;  // no entry: the sixteen colours nearly every terminal has
+  } else if (description.colours >= 8) {
+    caps_.colours = ColourDepth::k8;
+  } else {
+    caps_.colours = ColourDepth::kNone;
+  }
+  caps_.trueColour = caps_.colours == ColourDepth::kTrue;
+  if (!LocaleIsUtf8()) {
+    caps_.glyphs = GlyphSet::kAscii;
+  } else if (term == "linux" || term.rfind("linux-", 0) == 0) {
+    caps_.glyphs = GlyphSet::kNoBraille;
+  } else {
+    caps_.glyphs = GlyphSet::kUnicode;
+  }
+  renderer_.SetOutput(caps_.colours, caps_.glyphs);
   renderer_.SetErasesInBackground(caps_.erasesInBackground);
   UpdateSize();
+}
 
-  // Ask for the device attributes once; whatever else arrives meanwhile is typed input.
-  WriteAll("\x1b[c");
+void Terminal::Enter(const std::string& term) {
+  // Ask for the cursor's shape (not the Linux console: it would print the question) and then the device
+  // attributes, which every terminal answers: by then the shape's answer has come or never will.
+  // Whatever else arrives meanwhile is typed input.
+  bool askShape = term != "linux" && term.rfind("linux-", 0) != 0;
+  WriteAll(std::string(askShape ? kAskCursorShape : "") + "\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
   for (;;) {
@@ -265,6 +404,12 @@ void Terminal::Enter() {
   if (end != std::string::npos) {
     caps_.sixel = AnswerHasSixel(answer.substr(at, end - at + 1));
     answer.erase(at, end - at + 1);
+  }
+  int shape = CursorShapeFromAnswer(TakeDcs(answer));
+  if (shape >= 0) {
+    SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[" + std::to_string(shape) + " q");
+    gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
+    shapeKnown_ = true;
   }
   input_ += answer;
 }
@@ -289,7 +434,9 @@ void Terminal::UpdateSize() {
     caps_.cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : 0;
     caps_.cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : 0;
   }
-  tooSmall_ = caps_.cols < TextScreen::kCols || caps_.rows < TextScreen::kRows;
+  // One row short is still usable: the screen is shown through a view that follows the cursor.
+  tooSmall_ = caps_.cols < TextScreen::kCols || caps_.rows < kMinRows;
+  renderer_.SetViewRows(std::min(caps_.rows, TextScreen::kRows));
 }
 
 void Terminal::HandleWakeUps() {
@@ -316,10 +463,7 @@ void Terminal::Repaint() {
   graphicsShown_ = false;
   noticeShown_ = tooSmall_;
   if (tooSmall_) {
-    std::string notice = "The terminal is " + std::to_string(caps_.cols) + " x " +
-                         std::to_string(caps_.rows) + "; please make it at least 80 x 25.";
-    if (static_cast<int>(notice.size()) > caps_.cols) notice.resize(static_cast<size_t>(caps_.cols));
-    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + notice);
+    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + SizeNotice(caps_.cols, caps_.rows));
     return;
   }
   if (!havePicture_) return;
@@ -351,6 +495,11 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
     if (modeChanged) renderer_.Invalidate();
     std::string frame = renderer_.Render(text);
     if (!frame.empty()) WriteAll(frame);
+    if (!shapeKnown_ && renderer_.CursorShapeSent() && gSignals.cursorShapeLength == 0) {
+      // The terminal did not say its shape, and we changed it: its default is the best guess.
+      SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[0 q");
+      gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
+    }
   } else {
     WriteAll("\x1b[?25l" + RenderGraphicsFrame(graphics_, caps_));
     graphicsShown_ = true;
@@ -381,12 +530,12 @@ KeyCode Terminal::ReadKey() {
   for (;;) {
     HandleWakeUps();
     if (!input_.empty()) {
-      DecodedKey d = DecodeKey(input_, false);
+      DecodedKey d = DecodeKey(input_, false, keys_);
       if (d.status == DecodedKey::kNeedMore) {
         Wait w = WaitInput(kEscInterval);
         if (w == Wait::kInput) ReadInput();
         if (w != Wait::kTimeOut) continue;
-        d = DecodeKey(input_, true);
+        d = DecodeKey(input_, true, keys_);
       }
       input_.erase(0, d.consumed);
       // Keys typed while the screen cannot be shown would act unseen.

@@ -96,6 +96,10 @@ constexpr uint8_t kDefaultFg = 255;
 // Longest run of unchanged cells worth writing again instead of moving the cursor over them.
 constexpr int kMaxRewrite = 6;
 
+// The screens' own background (blue), and the light grey that marks the highlighted line.
+constexpr int kNormalBackground = 1;
+constexpr int kHighlightBackground = 7;
+
 }  // namespace
 
 std::string SgrForeground(int pcColour, bool trueColour) {
@@ -111,8 +115,61 @@ std::string SgrBackground(int pcColour, bool trueColour) {
 }
 
 void TextFrameRenderer::SetTrueColour(bool trueColour) {
-  if (trueColour != trueColour_) Invalidate();
-  trueColour_ = trueColour;
+  SetOutput(trueColour ? ColourDepth::kTrue : ColourDepth::k16, glyphs_);
+}
+
+void TextFrameRenderer::SetOutput(ColourDepth colours, GlyphSet glyphs) {
+  if (colours != colours_ || glyphs != glyphs_) Invalidate();
+  colours_ = colours;
+  glyphs_ = glyphs;
+}
+
+void TextFrameRenderer::SetViewRows(int rows) {
+  rows = std::clamp(rows, 1, TextScreen::kRows);
+  if (rows != viewRows_) Invalidate();
+  viewRows_ = rows;
+}
+
+int TextFrameRenderer::ViewOffset(const TextScreen& screen) const {
+  const int hidden = TextScreen::kRows - viewRows_;
+  if (hidden == 0) return 0;
+  int focus = screen.CursorVisible() ? screen.CursorRow() : 0;
+  for (int row = 1; focus == 0 && row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      if (screen.At(row, col).bg == kHighlightBackground) {
+        focus = row;
+        break;
+      }
+    }
+  }
+  // Row 1 stays in view until the focus passes the middle; then the bottom rows come into view.
+  return focus > TextScreen::kRows / 2 + 1 ? hidden : 0;
+}
+
+const std::string& TextFrameRenderer::Glyph(uint8_t ch) const {
+  return glyphs_ == GlyphSet::kAscii ? Cp437ToAscii(ch) : Cp437ToUtf8(ch);
+}
+
+void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
+  Pen pen{cell.fg, cell.bg, cell.blink};
+  // A blank keeps the foreground and blink in force: they cannot be seen on it.
+  if (IsBlankGlyph(cell.ch)) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{15, cell.bg, false};
+  if (colours_ == ColourDepth::kNone) {
+    // Only what shows without colour counts: the highlight and the blink.
+    auto reverse = [](const Pen& p) { return p.bg != kNormalBackground && p.bg != 0; };
+    if (pen_ && reverse(*pen_) == reverse(pen) && pen_->blink == pen.blink) return;
+    out += reverse(pen) ? "\x1b[0;7" : "\x1b[0";
+  } else {
+    if (pen_ && *pen_ == pen) return;
+    out += "\x1b[0;";
+    if (pen.fg >= 8) out += "1;";
+    AppendNumber(out, 30 + AnsiIndex(pen.fg & 7));
+    out += ';';
+    AppendNumber(out, 40 + AnsiIndex(pen.bg & 7));
+  }
+  if (pen.blink) out += ";5";
+  out += 'm';
+  pen_ = pen;
 }
 
 bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int toCol) const {
@@ -123,7 +180,7 @@ bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int t
     // Blanks look the same in any foreground; everything else must match the pen to be rewritten as it is.
     if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink)))
       return false;
-    glyphs += Cp437ToUtf8(c.ch);
+    glyphs += Glyph(c.ch);
   }
   if (glyphs.size() >= MoveLength(row, fromCol, row, toCol)) return false;
   out += glyphs;
@@ -131,6 +188,8 @@ bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int t
 }
 
 void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
+  if (colours_ == ColourDepth::kNone || colours_ == ColourDepth::k8) return SetPlainPen(out, cell);
+  const bool trueColour = colours_ == ColourDepth::kTrue;
   const bool blank = IsBlankGlyph(cell.ch);
   if (pen_ && pen_->bg == cell.bg && (blank || (pen_->fg == cell.fg && pen_->blink == cell.blink))) return;
   // A blank keeps the foreground and blink in force: they cannot be seen on it.
@@ -144,8 +203,8 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
     out += p;
   };
   if (!pen_) add("0");
-  if (pen.fg != kDefaultFg && (!pen_ || pen_->fg != pen.fg)) add(SgrForeground(pen.fg, trueColour_));
-  if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour_));
+  if (pen.fg != kDefaultFg && (!pen_ || pen_->fg != pen.fg)) add(SgrForeground(pen.fg, trueColour));
+  if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour));
   if (pen.blink && (!pen_ || !pen_->blink)) add("5");
   if (!pen.blink && pen_ && pen_->blink) add("25");
   out += 'm';
@@ -154,6 +213,11 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
 
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
   std::string out;
+  const int offset = ViewOffset(screen);
+  if (offset != offset_) {
+    offset_ = offset;
+    known_ = false;
+  }
   if (!known_) {
     // Default colours for the clear, so that a terminal larger than the screen is blank around it.
     out += "\x1b[0m\x1b[2J";
@@ -162,7 +226,9 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     atRow_ = atCol_ = 0;
   }
   bool drew = false;
-  for (int row = 1; row <= TextScreen::kRows; ++row) {
+  // Screen rows outside the view are not sent; `tr` is the terminal's row for screen row `row`.
+  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
+    const int tr = row - offset_;
     if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
       continue;
     auto changed = [&](int col) { return !known_ || !LooksSame(screen.At(row, col), shown_.At(row, col)); };
@@ -175,7 +241,8 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
       // A run of blanks in one background, up to its last changed cell: an erase where the terminal
       // erases in the background colour and that is shorter than writing it.
       int eraseEnd = 0;
-      if (erases_ && IsBlankGlyph(cell.ch)) {
+      // Without colour a highlight is reverse video, whose erase colour terminals disagree on.
+      if (erases_ && colours_ != ColourDepth::kNone && IsBlankGlyph(cell.ch)) {
         int end = col, last = col;
         while (end <= TextScreen::kCols && IsBlankGlyph(screen.At(row, end).ch) &&
                screen.At(row, end).bg == cell.bg) {
@@ -194,27 +261,27 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
         }
         if (eraseCost < spaceCost) eraseEnd = last + 1;
       }
-      if (atRow_ == row && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
+      if (atRow_ == tr && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
           RewriteGap(out, row, atCol_, col)) {
         // The short gap was written again in the pen in force, cheaper than a cursor move.
-      } else if (atRow_ != row || atCol_ != col) {
-        MoveFrom(out, atRow_, atCol_, row, col);
+      } else if (atRow_ != tr || atCol_ != col) {
+        MoveFrom(out, atRow_, atCol_, tr, col);
       }
       SetPen(out, cell);
       drew = true;
       if (eraseEnd != 0) {
         // The erase leaves the cursor where it is.
         AppendCsi(out, eraseEnd - col, 'X');
-        atRow_ = row;
+        atRow_ = tr;
         atCol_ = col;
         for (; col < eraseEnd; ++col) shown_.At(row, col) = screen.At(row, col);
         continue;
       }
-      out += Cp437ToUtf8(cell.ch);
+      out += Glyph(cell.ch);
       shown_.At(row, col) = cell;
       // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
       bool risky = RiskyWidth(cell.ch);
-      atRow_ = risky ? 0 : row;
+      atRow_ = risky ? 0 : tr;
       atCol_ = risky || col == TextScreen::kCols ? 0 : col + 1;
       ++col;
     }
@@ -222,15 +289,20 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   known_ = true;
 
   int start = screen.CursorStartLine(), stop = screen.CursorStopLine();
-  CursorState cursor{screen.CursorRow(), screen.CursorCol(), screen.CursorVisible(), stop - start >= 3};
+  const bool inView = screen.CursorRow() > offset_ && screen.CursorRow() <= offset_ + viewRows_;
+  CursorState cursor{screen.CursorRow(), screen.CursorCol(), screen.CursorVisible() && inView,
+                     stop - start >= 3};
+  const int cursorRow = cursor.row - offset_;
   if (!cursor.visible) {
     if (!cursor_ || cursor_->visible) out += "\x1b[?25l";
   } else if (drew || !cursor_ || *cursor_ != cursor) {
     // Steady block for the insert shape, steady underline for overtype.
-    if (!cursor_ || !cursor_->visible || cursor_->block != cursor.block)
+    if (!cursor_ || !cursor_->visible || cursor_->block != cursor.block) {
       out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
-    if (atRow_ != cursor.row || atCol_ != cursor.col) MoveFrom(out, atRow_, atCol_, cursor.row, cursor.col);
-    atRow_ = cursor.row;
+      shapeSent_ = true;
+    }
+    if (atRow_ != cursorRow || atCol_ != cursor.col) MoveFrom(out, atRow_, atCol_, cursorRow, cursor.col);
+    atRow_ = cursorRow;
     atCol_ = cursor.col;
     if (!cursor_ || !cursor_->visible) out += "\x1b[?25h";
   }

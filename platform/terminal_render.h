@@ -7,15 +7,32 @@
 
 #include "platform/text_screen.h"
 
+// How many colours the terminal shows: none (NO_COLOR, monochrome entries), eight (bright foregrounds as
+// bold), sixteen, or any (the VGA palette exactly).
+enum class ColourDepth { kNone, k8, k16, kTrue };
+
+// Which glyphs the terminal can show: all of Unicode's, all but braille (the Linux console's fonts), or
+// ASCII only (a locale that is not UTF-8).
+enum class GlyphSet { kUnicode, kNoBraille, kAscii };
+
 // SGR parameters ("38;2;r;g;b" or "34", ...) for a PC colour: foreground 0-15, background 0-7.
 std::string SgrForeground(int pcColour, bool trueColour);
 std::string SgrBackground(int pcColour, bool trueColour);
 
 class TextFrameRenderer {
  public:
-  explicit TextFrameRenderer(bool trueColour = false) : trueColour_(trueColour) {}
+  explicit TextFrameRenderer(bool trueColour = false)
+      : colours_(trueColour ? ColourDepth::kTrue : ColourDepth::k16) {}
 
   void SetTrueColour(bool trueColour);
+  void SetOutput(ColourDepth colours, GlyphSet glyphs);
+  // A terminal one row short shows 24 of the 25 rows: those that hold the cursor when it is shown, else
+  // the highlighted line (a light grey background), nearer to the top or the bottom of the screen.
+  void SetViewRows(int rows);
+  // The first screen row the terminal shows (1, or 2 in a 24-row view).
+  int ViewTop() const { return offset_ + 1; }
+  // A cursor shape has been sent since the renderer was made.
+  bool CursorShapeSent() const { return shapeSent_; }
   // The terminal erases in the current background colour, so runs of blanks can go out as an erase.
   void SetErasesInBackground(bool erases) { erases_ = erases; }
   // The bytes that turn the terminal's picture of the last frame into this one; empty when nothing
@@ -42,8 +59,16 @@ class TextFrameRenderer {
   bool RewriteGap(std::string& out, int row, int fromCol, int toCol) const;
   // Sets the pen for a cell; a blank needs only its background.
   void SetPen(std::string& out, const Cell& cell);
+  // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
+  void SetPlainPen(std::string& out, const Cell& cell);
+  int ViewOffset(const TextScreen& screen) const;
+  const std::string& Glyph(uint8_t ch) const;
 
-  bool trueColour_;
+  ColourDepth colours_;
+  GlyphSet glyphs_ = GlyphSet::kUnicode;
+  int viewRows_ = TextScreen::kRows;
+  int offset_ = 0;  // screen rows above the view
+  bool shapeSent_ = false;
   bool erases_ = false;
   bool known_ = false;
   // Where the terminal's cursor is: row 0 when unknown, column 0 when only the row is known.
