@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPreviewRow = 1, kPreviewCol = 44, kPreviewWidth = 32;
+constexpr int kPreviewRow = 1, kPreviewCol = 44;
 constexpr const char* kPreviewTemplate = "[\\                              \\]";
 constexpr const char* kUnknownName = "UNKNOWN!";
 const std::string kNoTechnology(24, '\xFA');
@@ -77,11 +77,10 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
       bool highlighted = position == k;
       if (highlighted && kind == kPickSpecials) {
         const std::string* text = Entry(names.specialTexts, k - 1);
-        std::string preview = text ? *text : std::string();
-        preview.resize(kPreviewWidth, ' ');
+        // The template's own brackets enclose the description, cut or padded to its 32-wide field.
         NormalColours(screen);
         screen.Locate(kPreviewRow, kPreviewCol);
-        WriteFields(screen, FieldTemplate(kPreviewTemplate), {"[" + preview + "]"});
+        WriteFields(screen, FieldTemplate(kPreviewTemplate), {text ? *text : std::string()});
       }
       std::string line = position <= count ? EntryLine(names, kind, origin, position, textWidth)
                                            : std::string(static_cast<size_t>(textWidth), ' ');

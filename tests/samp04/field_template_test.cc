@@ -56,8 +56,8 @@ TEST(FieldTemplate, FormatsEveryKindOfField) {
       {"Dunno1=##,###[\\\\]", {-12, "Q"}, "Dunno1=   -12[Q ]"},
       {"   TOTAL » ###%", {100}, "   TOTAL » 100%"},
       {"[\\                              \\]",
-       {"[A humming lattice of drones"},
-       "[[A humming lattice of drones    ]"},
+       {"A humming lattice of drones"},
+       "[A humming lattice of drones     ]"},
       // Literal text beyond the first field without a value is never written.
       {"   Xpos=##### «───» Ypos=#####", {120}, "   Xpos=  120 «───» Ypos="},
       {"Xpos/Ypos=###/###", {}, "Xpos/Ypos="},

@@ -268,15 +268,16 @@ TEST(PickList, SpecialsPreviewTheHighlightedDescription) {
   ListWindow w = ShipWindow(3);
   RunUntilKeysEnd(hc, t, kPickSpecials, 0, w);
   const TextScreen& s = hc.console.Text();
-  EXPECT_EQ(RowUtf8(s, 1, 43, 38), "═[[Nothing" + std::string(24, ' ') + "]═╦╕");
+  // A short description is padded to 32 between one pair of brackets; the frame goes on after it.
+  EXPECT_EQ(RowUtf8(s, 1, 43, 38), "═[Nothing" + std::string(25, ' ') + "]═╦╕");
   EXPECT_EQ(s.At(1, 44).fg, 15);
   EXPECT_EQ(s.At(1, 44).bg, 1);
 
   HeadlessConsole hc2;
   hc2.keys.Push(kDown);
   RunUntilKeysEnd(hc2, t, kPickSpecials, 0, w);
-  // The description is cut to 32 inside its brackets, then once more by the 32-wide field.
-  EXPECT_EQ(RowUtf8(hc2.console.Text(), 1, 44, 34), "[[Holds the ship still against an]");
+  // A long one is cut to its first 32 characters.
+  EXPECT_EQ(RowUtf8(hc2.console.Text(), 1, 43, 38), "═[Holds the ship still against any]═╦╕");
 }
 
 TEST(PickList, EmptyListCannotBeChosen) {
