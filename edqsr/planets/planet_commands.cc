@@ -103,7 +103,14 @@ void EditPlanetName(Editor& ed, PlanetRecord& record) {
   int editExit = kEditExitEnter;
   FieldEditor(ed.console, text, editExit, ed.insertMode);
   NormalColours(screen);
-  SetPlanetName(record, TrimText(text));
+  // The loader ends the planet table at the first name that does not start with a letter, so such a name
+  // (or none) would lose this planet and every later one at the next load.
+  std::string edited = TrimText(text);
+  if (!IsLetter(edited)) {
+    ErrorBeep(ed.console);
+    return;
+  }
+  SetPlanetName(record, edited);
 }
 
 void SavePlanets(Editor& ed) {

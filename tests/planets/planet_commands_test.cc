@@ -243,30 +243,41 @@ TEST(PlanetCommands, InsertModeIsTheRunsOwn) {
 
 TEST(PlanetCommands, NameEdit) {
   CommandFixture fx;
-  const PlanetRecord before = fx.Planet(1);
   EXPECT_FALSE(fx.Run({kCtrlEnter}));
   EXPECT_EQ(fx.Row(1, 21, 11), "Orb1       ");
   EXPECT_EQ(fx.Screen().At(1, 30).bg, 7);
   EXPECT_NE(fx.Screen().At(1, 31).bg, 7);
 
-  EXPECT_FALSE(fx.Run({kCtrlEnter, kCtrlY, kEnter, kDown}));
-  PlanetRecord expected = before;
-  std::fill(expected.begin(), expected.begin() + 10, 0);
-  expected[10] = ' ';
-  EXPECT_EQ(fx.Planet(1), expected);
-  EXPECT_EQ(fx.Row(2, 58, 21), "[  1]                ");
-
-  // Leading blanks are not offered; a name that does not start with a letter is stored as typed.
+  // Leading blanks are not offered; the bytes after the name stay.
   std::string stored = "  Zed";
   std::copy(stored.begin(), stored.end(), fx.Planet(3).begin());
   fx.Planet(3)[11] = 'Q';
   fx.ed.planetList.currentItem = 3;
   EXPECT_FALSE(fx.Run({kCtrlEnter}));
   EXPECT_EQ(fx.Row(1, 21, 10), "Zed       ");
-  EXPECT_FALSE(fx.Run({kCtrlEnter, kCtrlY}, "9 lives", {kDown}));
-  EXPECT_EQ(PlanetName(fx.Planet(3)), "9 lives");
+  EXPECT_FALSE(fx.Run({kCtrlEnter, kCtrlY}, "New Eden", {kDown}));
+  EXPECT_EQ(PlanetName(fx.Planet(3)), "New Eden");
   EXPECT_EQ(fx.Planet(3)[10], ' ');
   EXPECT_EQ(fx.Planet(3)[11], 'Q');
+  EXPECT_EQ(fx.hc.speaker.tones, 0);
+}
+
+// A name that does not start with a letter would end the planet table at the next load: it is refused
+// with the error tone and the old name stays, byte for byte.
+TEST(PlanetCommands, NameEditRefusesANameThatWouldEndThePlanetTable) {
+  const struct {
+    const char* what;
+    std::string typed;
+  } cases[] = {{"a digit", "3rd Rock"}, {"a sign", "*Vega"}, {"nothing", ""}, {"a PC letter", "\x8Eland"}};
+  for (const auto& c : cases) {
+    CommandFixture fx;
+    fx.ed.planetList.currentItem = 2;
+    const PlanetRecord before = fx.Planet(2);
+    EXPECT_FALSE(fx.Run({kCtrlEnter, kCtrlY}, c.typed, {kEnter})) << c.what;
+    EXPECT_EQ(fx.Planet(2), before) << c.what;
+    EXPECT_EQ(fx.hc.speaker.tones, 1) << c.what;
+    EXPECT_EQ(fx.Row(1, 21, 10), "Orb2      ") << c.what;
+  }
 }
 
 }  // namespace
