@@ -4,8 +4,9 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 DEMO_DIR := $(BUILD)/demo
+PREFIX ?= /usr/local
 
-.PHONY: all build run test test-asan bench fuzz clean
+.PHONY: all build run test test-asan bench fuzz clean install uninstall package
 
 all: build
 
@@ -38,6 +39,21 @@ fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_FUZZ=ON -DEDQSR_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@if [ -x fuzz/run ]; then fuzz/run build-fuzz $${FUZZ_SECONDS:-60}; fi
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]. What was installed is listed, without DESTDIR, in
+# $(BUILD)/install_manifest.txt; make uninstall (with the same DESTDIR) removes it.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: no $(BUILD)/install_manifest.txt: nothing was installed from $(BUILD)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' -r rm -f --
+	sed -n 's|^\(.*/doc/edqsr\)/.*|$(DESTDIR)\1|p' $(BUILD)/install_manifest.txt | sort -u | xargs -d '\n' -r rmdir --ignore-fail-on-non-empty --
+	rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package and the .tar.gz, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

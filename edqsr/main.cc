@@ -4,11 +4,13 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "edqsr/editor.h"
 #include "edqsr/empire/main_data_editor.h"
 #include "edqsr/headless_run.h"
+#include "edqsr/key_reference.h"
 #include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
 #include "edqsr/ships/ship_editor.h"
@@ -29,18 +31,12 @@ const char kHelp[] =
     "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
     "choose one; SAVEFILE names one directly (letter case does not matter).\n"
     "\n"
-    "Main menu keys:\n"
-    "  Enter  edit planets\n"
-    "  F1     edit ship designs\n"
-    "  F2     edit the treasury and research\n"
-    "  F12    load another saved game\n"
-    "  Esc    quit (then Y)\n"
-    "\n"
     "Options:\n"
-    "  --help     show this text\n"
+    "  --help     show this text; --help keys: every key of every screen\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n";
+    "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n"
+    "The manual page: man edqsr.\n";
 
 // Runs the editor on a console and returns the exit status. The saved game is closed however this ends.
 int RunEditor(Console& console, const std::string& commandLineName) {
@@ -88,7 +84,12 @@ int main(int argc, char** argv) {
     if (!optionsDone && a == "--") {
       optionsDone = true;
     } else if (!optionsDone && (a == "--help" || a == "-h")) {
+      if (i + 1 < argc && std::string_view(argv[i + 1]) == "keys") {
+        std::fputs(KeyReferenceText().c_str(), stdout);
+        return 0;
+      }
       std::fputs(kHelp, stdout);
+      std::fputs(("\n" + KeySummaryText()).c_str(), stdout);
       std::fputs(("\n" + HeadlessHelp()).c_str(), stdout);
       return 0;
     } else if (!optionsDone && a == "--version") {

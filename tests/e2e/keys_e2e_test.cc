@@ -119,7 +119,8 @@ TEST(KeysProgram, HelpListsTheOptionsAndKeyNames) {
   TempDir dir;
   ProgramResult r = RunEdqsr(dir, {"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* text : {"--keys SCRIPT", "--keys @FILE", "--screen", " Shift-F10", " Ctrl-PgUp", " Alt-0"})
+  for (const char* text :
+       {"--keys SCRIPT", "--keys @FILE", "--screen", " Shift-F10", " Ctrl-PgUp", " Alt-0", "man edqsr"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 

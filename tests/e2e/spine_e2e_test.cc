@@ -111,7 +111,8 @@ TEST(SpineE2eTest, CommandLineOptions) {
     std::string output;  // a piece of what is printed (stdout and stderr)
   };
   const Case cases[] = {
-      {"--help", 0, "F12    load another saved game"},
+      {"--help", 0, "  Main menu: Enter planets, F1 ship designs"},
+      {"--help keys", 0, "Planet list\n  Up, Down          the previous or the next planet\n"},
       {"--version", 0, "edqsr (Quasarch Editor) " EDQSR_VERSION "\n"},
       {"--frobnicate", 2, "usage: edqsr [SAVEFILE]"},
       {"one.gam two.gam", 2, "usage: edqsr [SAVEFILE]"},
