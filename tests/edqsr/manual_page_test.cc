@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "support/program_run.h"
@@ -39,6 +42,26 @@ TEST(ManualPageTest, LintsClean) {
     EXPECT_EQ(ReadText(out), "") << l.command;
   }
   if (ran == 0) GTEST_SKIP() << "neither mandoc nor groff is installed (.ci/run installs them)";
+}
+
+// Every option the program takes ("--name" at the start of a text in its sources) has its entry.
+TEST(ManualPageTest, ListsEveryOption) {
+  namespace fs = std::filesystem;
+  std::string page = ReadText(std::string(EDQSR_SOURCE_DIR) + "/man/edqsr.1.in");
+  for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  std::set<std::string> options;
+  static const std::regex kOption(R"re("(--[a-z][a-z-]*))re");
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(EDQSR_SOURCE_DIR) / "edqsr")) {
+    if (entry.path().extension() != ".cc") continue;
+    const std::string source = ReadText(entry.path().string());
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), kOption); it != std::sregex_iterator();
+         ++it)
+      options.insert((*it)[1]);
+  }
+  EXPECT_TRUE(options.count("--keys")) << "no options found in the sources";
+  for (const std::string& option : options)
+    EXPECT_TRUE(std::regex_search(page, std::regex("(^|\n)\\.B[IR]? [^\n]*" + option + "\\b")))
+        << "the manual page has no entry for " << option;
 }
 
 }  // namespace
