@@ -41,5 +41,7 @@ struct Editor {
   ListWindow pickList;
   bool showRawBytes = false;
   bool showByteMask = false;
-  bool insertMode = false;  // the field editor's insert mode, kept for the whole run
+  bool insertMode = false;   // the field editor's insert mode, kept for the whole run
+  bool interactive = false;  // a person at a terminal answers questions; a headless run ends on them
+  std::string notes;         // what the user was told about the file, printed on stderr at the end
 };

@@ -17,6 +17,7 @@
 #include "edqsr/start_up.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/signal_hold.h"
 #include "platform/terminal.h"
 #include "samp04/text_util.h"
 
@@ -32,31 +33,50 @@ const char kHelp[] =
     "choose one; SAVEFILE names one directly (letter case does not matter).\n"
     "\n"
     "Options:\n"
-    "  --help     show this text; --help keys: every key of every screen\n"
-    "  --version  show the version\n"
+    "  --help       show this text; --help keys: every key of every screen\n"
+    "  --version    show the version\n"
+    "  --no-backup  make no copy NAME.bak of the saved game before its first change\n"
     "\n"
     "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n"
     "The manual page: man edqsr.\n";
 
-// Runs the editor on a console and returns the exit status. The saved game is closed however this ends.
-int RunEditor(Console& console, const std::string& commandLineName) {
+struct RunOptions {
+  std::string commandLineName;
+  bool backup = true;
+  bool interactive = false;
+};
+
+// Runs the editor on a console and returns the exit status. The saved game is closed however this ends;
+// what the user was told about the file is added to `notes`.
+int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
   Editor ed(console, PosixFileSystem());
+  ed.save.backup = options.backup;
+  ed.interactive = options.interactive;
+  struct KeepNotes {
+    Editor& ed;
+    std::string& notes;
+    ~KeepNotes() { notes = ed.notes; }
+  } keep{ed, notes};
   MenuActions actions;
   actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
   actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
   actions.empire = [](Editor& e) { RunMainDataEditor(e); };
-  StartUp(ed, commandLineName, actions);
+  StartUp(ed, options.commandLineName, actions);
   return 0;
 }
 
 // What the run ends with is printed once the terminal is handed back.
-RunOutcome RunCaught(Console& console, const std::string& commandLineName) {
+RunOutcome RunCaught(Console& console, const RunOptions& options) {
   RunOutcome o;
+  std::string notes;
   try {
-    o.status = RunEditor(console, commandLineName);
+    o.status = RunEditor(console, options, notes);
   } catch (const ProgramExit& e) {
     o.status = e.status;
     if (!e.message.empty()) o.err = "edqsr: " + PrintableText(e.message) + "\n";
+  } catch (const SaveConflict& e) {
+    o.status = 1;
+    o.err = "edqsr: " + PrintableText(e.Message()) + "\n";
   } catch (const FileError& e) {
     o.status = 1;
     o.err = "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
@@ -70,6 +90,14 @@ RunOutcome RunCaught(Console& console, const std::string& commandLineName) {
     o.status = 1;
     o.err = "edqsr: unexpected failure\n";
   }
+  // Told on the screen at the time; kept on stderr for after the screen is gone.
+  std::string told;
+  for (size_t at = 0; at < notes.size();) {
+    size_t end = notes.find('\n', at);
+    told += "edqsr: " + PrintableText(notes.substr(at, end - at)) + "\n";
+    at = end + 1;
+  }
+  o.err = told + o.err;
   return o;
 }
 
@@ -79,6 +107,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   bool optionsDone = false;
   HeadlessRun headless;
+  RunOptions options;
+  // Past the file size limit a write fails with an error (and the save is undone) instead of the kill.
+  IgnoreFileSizeLimitSignal();
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (!optionsDone && a == "--") {
@@ -95,6 +126,8 @@ int main(int argc, char** argv) {
     } else if (!optionsDone && a == "--version") {
       std::fputs(kVersion, stdout);
       return 0;
+    } else if (!optionsDone && a == "--no-backup") {
+      options.backup = false;
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "edqsr: unknown option %s\n%s", PrintableText(a).c_str(), kUsage);
@@ -108,10 +141,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   // As typed: the start-up shows it upper-cased and finds the file from it.
-  std::string commandLineName = names.empty() ? "" : names.front();
+  options.commandLineName = names.empty() ? "" : names.front();
 
   if (headless.Requested()) {
-    RunOutcome o = headless.Run([&](Console& c) { return RunCaught(c, commandLineName); });
+    RunOutcome o = headless.Run([&](Console& c) { return RunCaught(c, options); });
     std::fputs(o.out.c_str(), stdout);
     std::fputs(o.err.c_str(), stderr);
     return o.status;
@@ -125,7 +158,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Console console(*terminal, *terminal, *terminal);
-  RunOutcome outcome = RunCaught(console, commandLineName);
+  options.interactive = true;
+  RunOutcome outcome = RunCaught(console, options);
   terminal->Restore();
   std::fputs(outcome.out.c_str(), stdout);
   std::fputs(outcome.err.c_str(), stderr);

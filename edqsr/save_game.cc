@@ -1,7 +1,11 @@
 #include "edqsr/save_game.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
+#include "edqsr/journal.h"
 #include "platform/ascii.h"
 #include "platform/signal_hold.h"
 
@@ -20,6 +24,97 @@ bool StartsWithLetter(const PlanetRecord& record) {
   return IsLetter(std::string_view(reinterpret_cast<const char*>(record.data()), 1));
 }
 
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What a file plainly is when it is not a saved game, from its first bytes; "" when nothing is known.
+// A saved game begins with the first planet's name, so none of these can be mistaken for one.
+std::string KnownKind(const uint8_t* b) {
+  auto is = [&](const char* magic, size_t n) { return std::memcmp(b, magic, n) == 0; };
+  // A DOS or Windows program: "MZ", the bytes in the last page (below 512) and a page count.
+  int lastPage = b[2] | b[3] << 8, pages = b[4] | b[5] << 8;
+  if (is("MZ", 2) && lastPage < 512 && pages > 0) return "a DOS or Windows program";
+  if (is("\x7F"
+         "ELF",
+         4))
+    return "a program (ELF)";
+  if (is("\xFE\xED\xFA", 3) || (b[1] == 0xFA && b[2] == 0xED && b[3] == 0xFE)) return "a program (Mach-O)";
+  if (is("#!", 2)) return "a script";
+  if (is("PK\3\4", 4) || is("PK\5\6", 4) || is("PK\7\x08", 4)) return "a ZIP archive";
+  if (is("\x1F\x8B", 2)) return "a gzip archive";
+  if (is("7z\xBC\xAF\x27\x1C", 6)) return "a 7z archive";
+  if (is("Rar!\x1A\x07", 6)) return "a RAR archive";
+  if (is("\xFD"
+         "7zXZ",
+         6))
+    return "an xz archive";
+  if (is("BZh", 3) && b[3] >= '1' && b[3] <= '9') return "a bzip2 archive";
+  if (is("\x28\xB5\x2F\xFD", 4)) return "a zstd archive";
+  if (is("MSCF", 4)) return "a cabinet archive";
+  return "";
+}
+
+// Refuses what is plainly not a saved game, before anything reads or writes it.
+void RefuseByName(const std::string& path) {
+  for (const char* name : {"config.qsr", "starmap.exe", "research.lbx"})
+    if (EqualNoCase(BaseName(path), name))
+      throw FileError(path, "not a saved game (one of the game's own files)");
+}
+
+// The sentence of a SaveConflict.
+[[noreturn]] void Conflict(const GameFile& file, const std::string& what) {
+  throw SaveConflict(file.Path(), BaseName(file.Path()) + " " + what + "; nothing was written");
+}
+
+// Step 1 of a write: the file at the name is the one open, of the length loaded. Throws SaveConflict.
+void CheckSameFile(SaveGame& game) {
+  GameFile& file = *game.file;
+  FileIdentity open = file.Identity(), named;
+  int r = file.Fs().IdentifyPath(file.Path(), named);
+  if (r < 0 && r != -ENOENT) throw FileError(file.Path(), ErrorText(-r));
+  if (r == 0 && (named.device != open.device || named.file != open.file))
+    Conflict(file, "was replaced by another program since it was loaded");
+  if (r == -ENOENT || open.links == 0)
+    Conflict(file, "was deleted or renamed by another program since it was loaded");
+  if (open.size != game.identity.size)
+    Conflict(file, "was changed by another program since it was loaded (its length went from " +
+                       std::to_string(game.identity.size) + " to " + std::to_string(open.size) + " bytes)");
+}
+
+void CopyWhole(GameFile& from, const std::string& toPath, int64_t size) {
+  GameFile to(from.Fs(), toPath, FileSystem::Mode::kCreate);
+  std::vector<uint8_t> chunk(1 << 16);
+  for (int64_t at = 0; at < size;) {
+    size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
+    from.ReadAt(at, chunk.data(), n);
+    to.WriteAt(at, chunk.data(), n);
+    at += static_cast<int64_t>(n);
+  }
+  to.Sync();
+  to.Close();
+}
+
+// Puts the old bytes back into the first `count` regions and flushes. Only the bytes that differ are
+// written: a write that failed before it changed anything (a full disk, the file size limit) needs none.
+void PutBack(GameFile& file, const Journal& journal, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    const JournalRegion& r = journal.regions[k];
+    std::vector<uint8_t> now(r.oldBytes.size());
+    size_t from = 0, to = now.size();
+    try {
+      file.ReadAt(r.offset, now.data(), now.size());
+      while (from < to && now[from] == r.oldBytes[from]) ++from;
+      while (to > from && now[to - 1] == r.oldBytes[to - 1]) --to;
+    } catch (const FileError&) {
+      // Unknown: the whole region goes back.
+    }
+    if (from < to) file.WriteAt(r.offset + static_cast<int64_t>(from), r.oldBytes.data() + from, to - from);
+  }
+  file.Sync();
+}
+
 }  // namespace
 
 void CloseSaveGame(SaveGame& game) {
@@ -28,39 +123,59 @@ void CloseSaveGame(SaveGame& game) {
 }
 
 void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path) {
+  RefuseByName(path);
+  std::string notice = PlayBackJournal(fs, path);
   // The new file is opened and checked before the old one is given up, so a refused file changes nothing.
   auto file = std::make_unique<GameFile>(fs, path, FileSystem::Mode::kReadWrite);
+  FileIdentity identity = file->Identity();
+  if (!identity.regular) throw FileError(path, "not a saved game (not a regular file)");
   int64_t size = file->Size();
   if (size < kMinSaveGameSize) {
     // Writing the regions into a shorter file would make it grow.
     throw FileError(path, "not a saved game (" + std::to_string(size) + " bytes, at least " +
                               std::to_string(kMinSaveGameSize) + " expected)");
   }
+  identity.size = size;
 
   auto fresh = std::make_unique<SaveGame>();
+  // Every region lies in the first kMinSaveGameSize bytes: one read gives the planets and what the
+  // writes compare against.
+  fresh->known.resize(kMinSaveGameSize);
+  file->ReadAt(0, fresh->known.data(), fresh->known.size());
+  std::string kind = KnownKind(fresh->known.data());
+  if (!kind.empty()) throw FileError(path, "not a saved game (" + kind + ")");
   int n = 0;
   for (int i = 1; i <= kMaxPlanets; ++i) {
     int32_t position = (i - 1) * kPlanetRecordSize;
     fresh->planetPositions[i] = position;
-    file->ReadAt(position, fresh->planets[i].data(), kPlanetRecordSize);
+    std::copy_n(fresh->known.begin() + position, kPlanetRecordSize, fresh->planets[i].begin());
     fresh->loadedPlanets[i] = fresh->planets[i];
     if (!StartsWithLetter(fresh->planets[i])) break;
     n = i;
   }
   fresh->lastRecordPosition = 1 + kPlanetRecordSize * n;
   fresh->planetCount = RoundedPlanetCount(n);
+  fresh->identity = identity;
+  fresh->backup = game.backup;
+  fresh->loadNotice = notice;
 
   CloseSaveGame(game);
   fresh->file = std::move(file);
   game = std::move(*fresh);
 }
 
-void LoadEmpireData(SaveGame& game) {
+void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {
   if (!game.file) throw FileError("", "no saved game is open");
+  game.file->ReadAt(offset, bytes.data(), bytes.size());
+  if (offset >= 0 && offset + static_cast<int64_t>(bytes.size()) <= static_cast<int64_t>(game.known.size()))
+    std::copy(bytes.begin(), bytes.end(), game.known.begin() + offset);
+}
+
+void LoadEmpireData(SaveGame& game) {
   uint8_t reserves[4];
-  game.file->ReadAt(kReservesOffset, reserves, sizeof reserves);
+  ReadRegion(game, kReservesOffset, reserves);
   game.planetaryReserves = GetField(reserves, Field{0, 4});
-  game.file->ReadAt(kResearchOffset, game.researchRecord.data(), kResearchRecordSize);
+  ReadRegion(game, kResearchOffset, game.researchRecord);
 }
 
 void WritePlanets(SaveGame& game) {
@@ -71,7 +186,7 @@ void WritePlanets(SaveGame& game) {
   for (int i = 1; i <= game.planetCount; ++i)
     std::copy(game.planets[i].begin(), game.planets[i].end(),
               region.begin() + static_cast<ptrdiff_t>(game.planetPositions[i]));
-  WriteRegions(*game.file, {Region{0, region}});
+  WriteRegions(game, {Region{0, region}});
   game.lastRecordPosition = 1 + (game.planetCount - 1) * kPlanetRecordSize;
 }
 
@@ -79,42 +194,107 @@ void WriteEmpireData(SaveGame& game) {
   if (!game.file) throw FileError("", "no saved game is open");
   uint8_t reserves[4];
   SetField(reserves, Field{0, 4}, game.planetaryReserves);
-  WriteRegions(*game.file, {Region{kReservesOffset, reserves}, Region{kResearchOffset, game.researchRecord}});
+  WriteRegions(game, {Region{kReservesOffset, reserves}, Region{kResearchOffset, game.researchRecord}});
 }
 
-void WriteRegions(GameFile& file, std::initializer_list<Region> regions) {
-  // A signal that ends the program waits until every region is written (or put back) and flushed.
+void WriteRegions(SaveGame& game, std::initializer_list<Region> regions) {
+  if (!game.file) throw FileError("", "no saved game is open");
+  GameFile& file = *game.file;
+  FileSystem& fs = file.Fs();
+  const std::string& path = file.Path();
+  const std::string journalPath = JournalPath(path), backupPath = BackupPath(path);
+  const std::string directory = DirectoryOf(path);
+  // A signal that ends the program waits until the save is done or undone.
   HoldEndingSignals hold;
-  // Old bytes first: a region that does not lie inside the file fails here, before anything is written.
-  std::vector<std::vector<uint8_t>> old;
-  old.reserve(regions.size());
+
+  // 1. The same file, and each region's bytes still those last read or written. Reading the old bytes
+  // also fails a region that does not lie inside the file, before anything is written.
+  CheckSameFile(game);
+  Journal journal;
+  journal.device = game.identity.device;
+  journal.file = game.identity.file;
+  journal.size = game.identity.size;
+  bool changes = false;
   for (const Region& r : regions) {
-    old.emplace_back(r.bytes.size());
-    file.ReadAt(r.offset, old.back().data(), r.bytes.size());
+    JournalRegion j;
+    j.offset = r.offset;
+    j.oldBytes.resize(r.bytes.size());
+    file.ReadAt(r.offset, j.oldBytes.data(), j.oldBytes.size());
+    if (r.offset < 0 ||
+        r.offset + static_cast<int64_t>(r.bytes.size()) > static_cast<int64_t>(game.known.size()) ||
+        !std::equal(j.oldBytes.begin(), j.oldBytes.end(), game.known.begin() + r.offset))
+      Conflict(file, "was changed by another program since it was loaded");
+    j.newBytes.assign(r.bytes.begin(), r.bytes.end());
+    changes = changes || j.newBytes != j.oldBytes;
+    journal.regions.push_back(std::move(j));
+  }
+  if (!changes) return;
+
+  // 2. The backup: the player's undo for the whole run.
+  if (game.backup && !game.backupMade) {
+    try {
+      CopyWhole(file, backupPath, game.identity.size);
+      if (int r = fs.SyncDirectory(directory); r < 0) throw FileError(directory, ErrorText(-r));
+    } catch (const FileError& e) {
+      fs.Remove(backupPath);  // a part of a copy is no backup
+      throw FileError(path,
+                      "cannot make the backup " + backupPath + " (" + e.Message() + "); nothing was written");
+    }
+    game.backupMade = true;
   }
 
+  // 3. The journal, durable with its name before the first byte of the file changes.
+  try {
+    GameFile j(fs, journalPath, FileSystem::Mode::kCreate);
+    std::vector<uint8_t> bytes = EncodeJournal(journal);
+    j.WriteAt(0, bytes.data(), bytes.size());
+    j.Sync();
+    j.Close();
+    if (int r = fs.SyncDirectory(directory); r < 0) throw FileError(directory, ErrorText(-r));
+  } catch (const FileError& e) {
+    fs.Remove(journalPath);
+    throw FileError(
+        path, "cannot write the journal " + journalPath + " (" + e.Message() + "); nothing was written");
+  }
+
+  // 4. The regions. The bytes are compared once more just before, which leaves only a moment for
+  // another program to come between.
   size_t touched = 0;  // regions whose write was started
   try {
-    for (const Region& r : regions) {
+    for (const JournalRegion& j : journal.regions) {
+      std::vector<uint8_t> now(j.oldBytes.size());
+      file.ReadAt(j.offset, now.data(), now.size());
+      if (now != j.oldBytes || file.Size() != game.identity.size) {
+        fs.Remove(journalPath);
+        fs.SyncDirectory(directory);
+        Conflict(file, "was changed by another program since it was loaded");
+      }
+    }
+    for (const JournalRegion& j : journal.regions) {
       ++touched;
-      file.WriteAt(r.offset, r.bytes.data(), r.bytes.size());
+      file.WriteAt(j.offset, j.newBytes.data(), j.newBytes.size());
     }
     file.Sync();
-  } catch (const FileError&) {
-    size_t k = 0;
-    for (const Region& r : regions) {
-      if (k >= touched) break;
-      try {
-        file.WriteAt(r.offset, old[k].data(), old[k].size());
-      } catch (const FileError&) {
-        // Best effort: the first error is the one reported.
-      }
-      ++k;
-    }
-    try {
-      file.Sync();
-    } catch (const FileError&) {
-    }
+    // 5. The save is done once its journal is gone.
+    if (int r = fs.Remove(journalPath); r < 0)
+      throw FileError(path, "cannot remove the journal " + journalPath + " (" + ErrorText(-r) + ")");
+  } catch (const SaveConflict&) {
     throw;
+  } catch (const FileError& e) {
+    try {
+      PutBack(file, journal, touched);
+    } catch (const FileError& again) {
+      throw FileError(path, e.Message() + "; putting the old bytes back failed too (" + again.Message() +
+                                "): " + BaseName(path) + " may be damaged; the backup is " +
+                                (game.backupMade ? backupPath : std::string("not made")) + ", the journal " +
+                                journalPath + " (the next start of edqsr plays it back)");
+    }
+    fs.Remove(journalPath);
+    fs.SyncDirectory(directory);
+    throw FileError(path, e.Message() + "; the old bytes were put back, the file is as it was");
   }
+  // A name left behind here reappears only after a crash, and its playback gives the old file whole.
+  fs.SyncDirectory(directory);
+  for (const JournalRegion& j : journal.regions)
+    std::copy(j.newBytes.begin(), j.newBytes.end(), game.known.begin() + j.offset);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "edqsr/record.h"
 #include "platform/files.h"
@@ -26,6 +27,13 @@ using ResearchRecord = ByteRecord<kResearchRecordSize>;
 
 struct SaveGame {
   std::unique_ptr<GameFile> file;  // open from LoadPlanets until the next load or the end
+  // What a write checks first: the file's identity and length at load, and the bytes of every region as
+  // last read or written ([0, kMinSaveGameSize)), so a change by another program is never overwritten.
+  FileIdentity identity;
+  std::vector<uint8_t> known;
+  bool backup = true;       // a copy NAME.bak before the first write to each file loaded (kept across loads)
+  bool backupMade = false;  // for the file now open
+  std::string loadNotice;   // what the load found worth telling: a journal played back or left
   std::array<PlanetRecord, kMaxPlanets + 1> planets{};        // working copies, planet i in slot i
   std::array<PlanetRecord, kMaxPlanets + 1> loadedPlanets{};  // as read; shown only by the raw views
   std::array<int32_t, kMaxPlanets + 1> planetPositions{};
@@ -35,13 +43,25 @@ struct SaveGame {
   ResearchRecord researchRecord{};
 };
 
+// The file changed under the editor since it was loaded; nothing was written. Message() is a whole
+// sentence that names the file.
+class SaveConflict : public FileError {
+ public:
+  using FileError::FileError;
+};
+
 // True when the text is not empty and begins with A-Z or a-z.
 bool IsLetter(std::string_view text);
 
-// Closes the open file, opens `path` for reading and writing (refusing a file shorter than the design
-// region's end: FileError "not a saved game (N bytes, at least 50600 expected)") and reads the planets.
+// Plays back a journal left beside `path` by a save that was cut off (see journal.h), opens `path` for
+// reading and writing, refusing what is plainly not a saved game (a file shorter than the design region's
+// end: FileError "not a saved game (N bytes, at least 50600 expected)"; the game's own data files by name;
+// programs and archives by their first bytes; anything but a regular file), then closes the file open
+// before and reads the planets.
 void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path);
 void LoadEmpireData(SaveGame& game);
+// Reads bytes of a region that a later write may replace (they become the bytes that write expects).
+void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes);
 // Writes planets 1..planetCount as one checked, flushed region write.
 void WritePlanets(SaveGame& game);
 // Writes the treasury and the research record, checked and flushed.
@@ -54,6 +74,13 @@ struct Region {
   int64_t offset;
   std::span<const uint8_t> bytes;
 };
-// All-or-nothing as far as the program can make it: reads each region's current bytes, writes every region,
-// flushes to the disk; on any failure writes the old bytes back (best effort) and throws the FileError.
-void WriteRegions(GameFile& file, std::initializer_list<Region> regions);
+// One save, all or nothing, also across a crash or a power cut:
+//  1. checks that the file is still the one loaded (same identity at its name, same length) and that each
+//     region still holds the bytes last read or written; else writes nothing and throws SaveConflict;
+//  2. before the first write to the file, copies it whole to NAME.bak, flushed (unless switched off);
+//  3. writes the rollback journal (old and new bytes) and flushes it and its directory;
+//  4. writes the regions and flushes the file; 5. removes the journal.
+// A failure before step 4 writes nothing to the file; one in step 4 or 5 writes the old bytes back and
+// throws the FileError; when that fails too the FileError says the file may be damaged and where the backup
+// and the journal are. Regions already holding their new bytes cost no write.
+void WriteRegions(SaveGame& game, std::initializer_list<Region> regions);

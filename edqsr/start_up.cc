@@ -1,5 +1,6 @@
 #include "edqsr/start_up.h"
 
+#include "edqsr/save_check.h"
 #include "edqsr/save_picker.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
@@ -48,14 +49,9 @@ void ProgressStep(TextScreen& s, int row, const char* loading, const char* loade
   NormalColours(s);
 }
 
-void LoadSelectedGame(Editor& ed) {
-  LoadPlanets(ed.save, ed.fs, ed.savePath);
-  LoadEmpireData(ed.save);
-}
-
 // F12: the list built at start-up, the picker on the entry chosen last; Esc there changes nothing.
 void LoadGame(Editor& ed) {
-  if (ChooseListedSaveGame(ed)) LoadSelectedGame(ed);
+  if (ChooseListedSaveGame(ed)) LoadSaveGame(ed);
 }
 
 void DrawMainMenu(Editor& ed) {
@@ -88,6 +84,35 @@ bool QuitQuestion(Editor& ed) {
   return yes;
 }
 
+// One key of the main menu; false when the user quits.
+bool MenuKey(Editor& ed, const MenuActions& actions) {
+  DrawMainMenu(ed);
+  switch (ed.console.WaitKey()) {
+    case kEnter:
+      NormalColours(ed.Screen());
+      ed.Screen().Cls();
+      ed.planetList.itemCount = ed.save.planetCount;
+      ed.planetList.currentItem = 1;
+      if (actions.planets) actions.planets(ed, ed.planetList);
+      break;
+    case kF1:
+      if (actions.ships) actions.ships(ed);
+      break;
+    case kF2:
+      if (actions.empire) actions.empire(ed);
+      break;
+    case kF12:
+      LoadGame(ed);
+      break;
+    case kEsc:
+      if (QuitQuestion(ed)) return false;
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& actions) {
@@ -100,7 +125,7 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
 
   SelectSaveGame(ed, commandLineName);
 
-  ProgressStep(s, 3, "Loading Save Data", "Loaded- Save Data", [&] { LoadSelectedGame(ed); });
+  ProgressStep(s, 3, "Loading Save Data", "Loaded- Save Data", [&] { LoadSaveGame(ed); });
   ProgressStep(s, 4, "Loading Internal Data", "Loaded- Internal Data", [&] { LoadStaticTables(ed.tables); });
   ProgressStep(s, 5, "Loading Game Data", "Loaded- Game Data",
                [&] { LoadGameTexts(ed.tables, ed.fs, ed.directory); });
@@ -111,29 +136,10 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
 
 void MainMenu(Editor& ed, const MenuActions& actions) {
   for (;;) {
-    DrawMainMenu(ed);
-    switch (ed.console.WaitKey()) {
-      case kEnter:
-        NormalColours(ed.Screen());
-        ed.Screen().Cls();
-        ed.planetList.itemCount = ed.save.planetCount;
-        ed.planetList.currentItem = 1;
-        if (actions.planets) actions.planets(ed, ed.planetList);
-        break;
-      case kF1:
-        if (actions.ships) actions.ships(ed);
-        break;
-      case kF2:
-        if (actions.empire) actions.empire(ed);
-        break;
-      case kF12:
-        LoadGame(ed);
-        break;
-      case kEsc:
-        if (QuitQuestion(ed)) return;
-        break;
-      default:
-        break;
+    try {
+      if (!MenuKey(ed, actions)) return;
+    } catch (const GameReloaded&) {
+      // The editor's state belonged to the file as it was; the menu starts over on the one loaded.
     }
   }
 }

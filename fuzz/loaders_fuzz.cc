@@ -40,8 +40,8 @@ void SavedGame(const uint8_t* data, size_t size) {
   LoadEmpireData(game);
   DesignCopies copies;
   for (int n = 1; n <= kDesignCount; ++n) {
-    ReadShipDesign(*game.file, n, copies);
-    WriteShipDesign(*game.file, n, copies.working);
+    ReadShipDesign(game, n, copies);
+    WriteShipDesign(game, n, copies.working);
   }
   WritePlanets(game);
   WriteEmpireData(game);

@@ -18,3 +18,7 @@ class HoldEndingSignals {
   struct Saved;
   std::unique_ptr<Saved> saved_;
 };
+
+// A write past the process's file size limit then fails with an error ("File too large") instead of
+// ending the program in the middle of a save. Nothing to do where the system has no such signal.
+void IgnoreFileSizeLimitSignal();

@@ -1,6 +1,6 @@
-#include "platform/signal_hold.h"
-
 #include <signal.h>
+
+#include "platform/signal_hold.h"
 
 namespace {
 
@@ -29,3 +29,5 @@ bool HoldEndingSignals::Held() {
   sigprocmask(SIG_BLOCK, nullptr, &now);
   return sigismember(&now, SIGINT) && sigismember(&now, SIGTERM) && sigismember(&now, SIGHUP);
 }
+
+void IgnoreFileSizeLimitSignal() { signal(SIGXFSZ, SIG_IGN); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "edqsr/empire/research_record.h"
+#include "edqsr/save_check.h"
 #include "platform/key_codes.h"
 #include "qsr_b_01/main_data_help.h"
 #include "samp04/colours.h"
@@ -126,7 +127,7 @@ void RunMainDataEditor(Editor& ed) {
         if (line != kTreasuryLine) SetField(ed.save.researchRecord, PointsLeft(line - 1), kPointsAfterDel);
         break;
       case kAltS:
-        WriteEmpireData(ed.save);
+        SaveChecked(ed, [&] { WriteEmpireData(ed.save); });
         break;
       case kEsc:
         return;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "edqsr/planets/planet_record.h"
+#include "edqsr/save_check.h"
 #include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/text_util.h"
@@ -119,7 +120,7 @@ void SavePlanets(Editor& ed) {
   screen.Color(31, 1);
   screen.Print(kSavingText);
   ed.console.Present();  // seen while the disk works
-  WritePlanets(ed.save);
+  if (!SaveChecked(ed, [&] { WritePlanets(ed.save); })) return;
   screen.Locate(kNoticeRow, kNoticeCol);
   NormalColours(screen);
   screen.Print(kSavedText);

@@ -7,13 +7,13 @@ constexpr int kVariants = 6;
 const char kUnknown[] = "*unknown*";
 }  // namespace
 
-void ReadShipDesign(GameFile& file, int n, DesignCopies& copies) {
-  file.ReadAt(DesignOffset(n), copies.working.data(), copies.working.size());
-  file.ReadAt(DesignOffset(n), copies.stored.data(), copies.stored.size());
+void ReadShipDesign(SaveGame& game, int n, DesignCopies& copies) {
+  ReadRegion(game, DesignOffset(n), copies.working);
+  ReadRegion(game, DesignOffset(n), copies.stored);
 }
 
-void WriteShipDesign(GameFile& file, int n, const ShipDesign& working) {
-  WriteRegions(file, {Region{DesignOffset(n), working}});
+void WriteShipDesign(SaveGame& game, int n, const ShipDesign& working) {
+  WriteRegions(game, {Region{DesignOffset(n), working}});
 }
 
 std::string DesignName(const ShipDesign& design) {

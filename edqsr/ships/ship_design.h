@@ -48,9 +48,9 @@ static_assert(DesignRegion::kEnd == kMinSaveGameSize);
 inline int64_t DesignOffset(int n) { return DesignRegion::kOffset + int64_t(n - 1) * kDesignRecordSize; }
 
 // Reads design n into the working copy, then again into the stored copy.
-void ReadShipDesign(GameFile& file, int n, DesignCopies& copies);
+void ReadShipDesign(SaveGame& game, int n, DesignCopies& copies);
 // Writes the working copy as design n: a checked, flushed write of those 68 bytes only.
-void WriteShipDesign(GameFile& file, int n, const ShipDesign& working);
+void WriteShipDesign(SaveGame& game, int n, const ShipDesign& working);
 
 // Bytes 0-10 up to the first NUL among them.
 std::string DesignName(const ShipDesign& design);

@@ -1,5 +1,6 @@
 #include "edqsr/ships/ship_editor.h"
 
+#include "edqsr/save_check.h"
 #include "edqsr/ships/ship_design_screen.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
@@ -226,23 +227,24 @@ bool EditDesignRecord(Editor& ed, DesignCopies& copies, int n) {
 
 void RunShipDesignEditor(Editor& ed) {
   if (!ed.save.file) return;
-  GameFile& file = *ed.save.file;
   TextScreen& screen = ed.Screen();
   DesignCopies copies;
   int n = kFirstDesign;
   bool redraw = true;
+  // A design the file no longer holds as shown is not written; the next draw shows the file's.
+  auto writeDesign = [&] { SaveChecked(ed, [&] { WriteShipDesign(ed.save, n, copies.working); }); };
   auto setHull = [&](int size) {
     SetDesignField(copies.working, f::kHullSize, size);
-    WriteShipDesign(file, n, copies.working);
+    writeDesign();
   };
   auto editNumber = [&](Field field, const NumberField& where) {
     int64_t value = EditNumber(ed.console, ed.insertMode, GetDesignField(copies.working, field), where);
     SetDesignField(copies.working, field, static_cast<int>(value));
-    WriteShipDesign(file, n, copies.working);
+    writeDesign();
   };
   for (;;) {
     if (redraw) {
-      ReadShipDesign(file, n, copies);
+      ReadShipDesign(ed.save, n, copies);
       DrawShipDesignScreen(screen, ed.tables, copies, n);
     }
     redraw = true;
@@ -277,7 +279,7 @@ void RunShipDesignEditor(Editor& ed) {
         if (n < kLastDesign) ++n;
         break;
       case kEnter:
-        if (EditDesignRecord(ed, copies, n)) WriteShipDesign(file, n, copies.working);
+        if (EditDesignRecord(ed, copies, n)) writeDesign();
         break;
       case kEsc:
         return;

@@ -45,9 +45,9 @@ std::string PaneModes(TmuxSession& tmux) {
 
 // The program run by a shell that records the terminal settings before and after, the program's pid (the
 // shell execs it) and its exit status, then stays so the pane can be inspected.
-std::string Wrapped(const std::string& before) {
+std::string Wrapped(const std::string& before, const std::string& arguments = "SAVE1.GAM") {
   return before + "stty -g > stty-before.txt; sh -c 'echo $$ > pid.txt; exec " + ShellQuote(EDQSR_BINARY) +
-         " SAVE1.GAM' 2>err.txt; echo $? > status.txt; stty -g > stty-after.txt; sleep 30";
+         " " + arguments + "' 2>err.txt; echo $? > status.txt; stty -g > stty-after.txt; sleep 30";
 }
 
 struct Place {
@@ -95,14 +95,15 @@ TEST(SignalEnd, AFileErrorRestoresTheTerminalAndPrintsTheMessage) {
   demo::WriteDemoGame(dir.Path());
   const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
   // The treasury at 29716 lies past a file size limit of 29 blocks (of 512 or 1024 bytes, by the shell):
-  // Alt-S fails.
-  TmuxSession tmux(Wrapped("trap '' XFSZ; ulimit -f 29; "), dir.Path());
+  // Alt-S fails, and the program is not killed by the limit's signal.
+  TmuxSession tmux(Wrapped("ulimit -f 29; ", "--no-backup SAVE1.GAM"), dir.Path());
   ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
   tmux.SendKeys({"F2"});
   ASSERT_TRUE(tmux.WaitFor("--- Main Data Editing ---"));
   tmux.SendKeys({"Down", "DC", "M-s"});
   EXPECT_EQ(WaitForLine(dir.File("status.txt")), "1");
-  EXPECT_EQ(ReadText(dir.File("err.txt")), "edqsr: SAVE1.GAM: File too large\n");
+  EXPECT_EQ(ReadText(dir.File("err.txt")),
+            "edqsr: SAVE1.GAM: File too large; the old bytes were put back, the file is as it was\n");
   EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
   EXPECT_EQ(PaneModes(tmux), "0 1");
   EXPECT_EQ(dir.Read("SAVE1.GAM"), before);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -96,10 +97,17 @@ struct Fault {
   int errnoValue;
 };
 const Fault kFaults[] = {
-    {"open fails", Call::kOpen, false, EACCES},   {"size fails", Call::kSize, false, EIO},
-    {"read fails", Call::kRead, false, EIO},      {"read is short", Call::kRead, true, 0},
-    {"write fails", Call::kWrite, false, ENOSPC}, {"write is short", Call::kWrite, true, 0},
-    {"flush fails", Call::kSync, false, EIO},     {"close fails", Call::kClose, false, EIO},
+    {"open fails", Call::kOpen, false, EACCES},
+    {"size fails", Call::kSize, false, EIO},
+    {"read fails", Call::kRead, false, EIO},
+    {"read is short", Call::kRead, true, 0},
+    {"write fails", Call::kWrite, false, ENOSPC},
+    {"write is short", Call::kWrite, true, 0},
+    {"flush fails", Call::kSync, false, EIO},
+    {"close fails", Call::kClose, false, EIO},
+    {"identity fails", Call::kIdentify, false, EIO},
+    {"remove fails", Call::kRemove, false, EACCES},
+    {"directory flush fails", Call::kSyncDirectory, false, EIO},
 };
 
 class FaultWalk : public ::testing::TestWithParam<SavePath> {};
@@ -160,35 +168,49 @@ INSTANTIATE_TEST_SUITE_P(SavePaths, FaultWalk, ::testing::ValuesIn(SavePaths()),
                            return n;
                          });
 
-// The real program with a write limit of the process (the kernel's file size limit stands in for a full
-// disk): the end names the file and the error, status 1, and the file is exactly as it was.
-TEST(FaultProgram, AWriteBeyondTheFileSizeLimitEndsWithTheMessageAndStatus1) {
+// The real program under a byte-exact file size limit (it stands in for a full disk), cut off inside a
+// region, between two regions, in the journal and in the backup: the program is not killed (the signal is
+// ignored), the end names the file and the error, status 1, and the file is exactly as it was.
+TEST(FaultProgram, AWriteBeyondTheFileSizeLimitIsUndoneWithTheMessageAndStatus1) {
   struct Case {
     const char* what;
     const char* script;
-    int limitBlocks;  // 512-byte blocks
+    int limit;  // bytes
+    bool backup;
     const char* message;
   };
+  const char* undone = "; the old bytes were put back, the file is as it was";
   const Case cases[] = {
-      // The planet region ends at 19872: cut off inside it.
-      {"planets", "Enter \"p\" Ctrl-Y \"1234\" Enter Alt-S Esc Esc \"y\"", 20,
-       "incomplete write (wrote 10240 of 19872 bytes at offset 0)"},
-      // The treasury at 29716 lies past a limit of 29696.
-      {"treasury", "F2 Down Del Alt-S Esc Esc \"y\"", 58, "File too large"},
-      // Design 1 starts at 50192, past a limit of 50176.
-      {"ship design", "F1 Alt-4 Esc Esc \"y\"", 98, "File too large"},
+      // The treasury (29716-29719) is written, the research record at 29770 lies past the limit.
+      {"between regions", "F2 Down Del Alt-S Esc Esc \"y\"", 29740, false, "File too large"},
+      {"inside the research record", "F2 Down Del Alt-S Esc Esc \"y\"", 29800, false,
+       "incomplete write (wrote 30 of 96 bytes at offset 29770)"},
+      {"inside a ship design", "F1 Alt-4 Esc Esc \"y\"", 50200, false,
+       "incomplete write (wrote 8 of 68 bytes at offset 50192)"},
+      // The planets' journal holds twice their 19872 bytes.
+      {"in the journal", "Enter \"p\" Ctrl-Y \"1234\" Enter Alt-S Esc Esc \"y\"", 10240, false,
+       "cannot write the journal S.GAM.journal (incomplete write (wrote 10240 of 39796 bytes at offset 0)); "
+       "nothing was written"},
+      {"in the backup", "F2 Down Del Alt-S Esc Esc \"y\"", 29740, true,
+       "cannot make the backup S.GAM.bak (incomplete write (wrote 29740 of 60000 bytes at offset 0)); "
+       "nothing was written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const demo::Bytes old = demo::DemoSaveGame(4);
     dir.Write(kSave, old);
-    // An ignored SIGXFSZ turns the limit into a write error instead of a kill.
-    ProgramResult r = RunEdqsr(dir.Path(), dir.Path(), {"--keys", c.script, "S.GAM"},
-                               "trap '' XFSZ && ulimit -f " + std::to_string(c.limitBlocks) + " && ");
+    std::vector<std::string> args = {"--keys", c.script, "S.GAM"};
+    if (!c.backup) args.insert(args.begin(), "--no-backup");
+    ProgramResult r = RunEdqsr(dir.Path(), dir.Path(), args,
+                               "prlimit --pid $$ --fsize=" + std::to_string(c.limit) + " && ");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, std::string("edqsr: S.GAM: ") + c.message + "\n");
+    std::string message = c.message;
+    if (message.find("nothing was written") == std::string::npos) message += undone;
+    EXPECT_EQ(r.err, "edqsr: S.GAM: " + message + "\n");
     EXPECT_EQ(dir.Read(kSave), old);
+    for (const char* side : {"S.GAM.journal", "S.GAM.bak"})
+      EXPECT_FALSE(std::filesystem::exists(dir.File(side))) << side;
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/signal_hold.h"
@@ -196,17 +198,91 @@ TEST_F(SaveWriteTest, AFailedWriteLeavesTheFileAsItWas) {
 TEST_F(SaveWriteTest, SignalsThatEndTheProgramWaitUntilTheWriteIsDone) {
   FaultyFileSystem fs;
   Load(fs);
+  game.planets[1][60] ^= 0xFF;
+  game.planetaryReserves ^= 1;
   std::vector<bool> heldDuringCalls;
-  fs.onCall = [&](Call call, int) {
-    if (call == Call::kRead || call == Call::kWrite || call == Call::kSync)
-      heldDuringCalls.push_back(HoldEndingSignals::Held());
-  };
+  fs.onCall = [&](Call, int) { heldDuringCalls.push_back(HoldEndingSignals::Held()); };
   WriteEmpireData(game);
   WritePlanets(game);
-  ASSERT_EQ(heldDuringCalls.size(), 5u + 3u);  // old bytes, writes and flush: two regions, then one
-  for (bool held : heldDuringCalls) EXPECT_TRUE(held);
+  fs.onCall = nullptr;
+  // The checks, the backup, the journal, the regions, the flushes and the removal of the journal.
+  EXPECT_GT(heldDuringCalls.size(), 10u);
+  EXPECT_EQ(std::count(heldDuringCalls.begin(), heldDuringCalls.end(), false), 0);
   EXPECT_FALSE(HoldEndingSignals::Held()) << "held back only while writing";
   CloseSaveGame(game);
+}
+
+// Another program changed the file between load and save: nothing is written (no journal, no backup),
+// the file is left as the other program made it, and the message says what happened.
+TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
+  namespace fsys = std::filesystem;
+  const std::string save = dir.File("S.GAM");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* message;  // "" when the save goes ahead
+  };
+  auto rewrite = [&](int64_t offset) {
+    return [=, this] {
+      demo::Bytes b = dir.Read("S.GAM");
+      b[static_cast<size_t>(offset)] ^= 0x55;
+      std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);  // in place: same file
+      f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    };
+  };
+  const std::string changed = "S.GAM was changed by another program since it was loaded; nothing was written";
+  const Case cases[] = {
+      {"rewritten in place", rewrite(kPlanetRecordSize * 5 + 3), changed.c_str()},
+      {"replaced by rename",
+       [&] {
+         dir.Write("NEW.TMP", original);
+         fsys::rename(dir.File("NEW.TMP"), save);
+       },
+       "S.GAM was replaced by another program since it was loaded; nothing was written"},
+      {"deleted", [&] { fsys::remove(save); },
+       "S.GAM was deleted or renamed by another program since it was loaded; nothing was written"},
+      {"renamed away", [&] { fsys::rename(save, dir.File("AWAY.GAM")); },
+       "S.GAM was deleted or renamed by another program since it was loaded; nothing was written"},
+      {"truncated", [&] { fsys::resize_file(save, 40000); },
+       "S.GAM was changed by another program since it was loaded (its length went from 60000 to 40000 "
+       "bytes); nothing was written"},
+      {"grown", [&] { fsys::resize_file(save, 70000); },
+       "S.GAM was changed by another program since it was loaded (its length went from 60000 to 70000 "
+       "bytes); nothing was written"},
+      // Bytes the editor does not write may change: the save keeps them.
+      {"rewritten outside the regions", rewrite(kReservesOffset - 1), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"S.GAM", "S.GAM.bak", "AWAY.GAM"}) fsys::remove(dir.File(name));
+    dir.Write("S.GAM", original);
+    Load(PosixFileSystem());
+    game.planets[2][60] ^= 0xFF;
+    c.change();
+    std::map<std::string, demo::Bytes> before;
+    for (const auto& e : fsys::directory_iterator(dir.Path()))
+      before[e.path().filename()] = dir.Read(e.path().filename());
+    if (*c.message) {
+      try {
+        WritePlanets(game);
+        ADD_FAILURE() << "written";
+      } catch (const SaveConflict& e) {
+        EXPECT_EQ(e.Message(), c.message);
+      }
+      std::map<std::string, demo::Bytes> after;
+      for (const auto& e : fsys::directory_iterator(dir.Path()))
+        after[e.path().filename()] = dir.Read(e.path().filename());
+      EXPECT_EQ(after, before);
+    } else {
+      WritePlanets(game);
+      demo::Bytes expected = before["S.GAM"];
+      expected[kPlanetRecordSize + 60] ^= 0xFF;
+      EXPECT_EQ(dir.Read("S.GAM"), expected);
+      EXPECT_EQ(dir.Read("S.GAM.bak"), before["S.GAM"]);
+      EXPECT_FALSE(fsys::exists(dir.File("S.GAM.journal")));
+    }
+    CloseSaveGame(game);
+  }
 }
 
 TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {

@@ -229,9 +229,9 @@ TEST(OddDataFiles, FifosDirectoriesAndDevicesNeitherHangNorLoad) {
   const struct {
     std::string path, message;
   } refused[] = {
-      {dir.File("PIPE.GAM"), RefusalFor(0)},
+      {dir.File("PIPE.GAM"), "not a saved game (not a regular file)"},
       {dir.File("DIR.GAM"), "Is a directory"},
-      {"/dev/zero", RefusalFor(0)},
+      {"/dev/zero", "not a saved game (not a regular file)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.path);

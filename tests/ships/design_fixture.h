@@ -90,7 +90,7 @@ struct DesignEditorFixture {
       : original(std::move(bytes)), ed(hc.console, fs) {
     dir.Write("game1.gam", original);
     FillDesignTables(ed.tables);
-    ed.save.file = std::make_unique<GameFile>(fs, dir.File("game1.gam"), FileSystem::Mode::kReadWrite);
+    LoadPlanets(ed.save, fs, dir.File("game1.gam"));
   }
   std::vector<uint8_t> Bytes() const { return dir.Read("game1.gam"); }
   TextScreen& Screen() { return hc.console.Text(); }

@@ -17,7 +17,7 @@ TEST(ShipDesignRecord, ReadFillsBothCopiesFromTheDesignsOffset) {
   std::vector<uint8_t> bytes = GameBytes(SixDesigns());
   DesignEditorFixture fx(bytes);
   DesignCopies copies;
-  ReadShipDesign(*fx.ed.save.file, 6, copies);
+  ReadShipDesign(fx.ed.save, 6, copies);
   EXPECT_EQ(copies.working, DesignIn(bytes, 6));
   EXPECT_EQ(copies.stored, DesignIn(bytes, 6));
   EXPECT_EQ(DesignName(copies.working), "ZEPHYRINE");
@@ -27,10 +27,10 @@ TEST(ShipDesignRecord, WriteChangesOnlyThatDesignAndCarriesUnnamedBytes) {
   std::vector<uint8_t> bytes = GameBytes(SixDesigns());
   DesignEditorFixture fx(bytes);
   DesignCopies copies;
-  ReadShipDesign(*fx.ed.save.file, 3, copies);
+  ReadShipDesign(fx.ed.save, 3, copies);
   SetDesignField(copies.working, design_field::kArmour, 13);
   SetDesignField(copies.working, design_field::kHitPoints, -2);
-  WriteShipDesign(*fx.ed.save.file, 3, copies.working);
+  WriteShipDesign(fx.ed.save, 3, copies.working);
 
   ShipDesign expected = DesignIn(bytes, 3);
   expected[62] = 13;

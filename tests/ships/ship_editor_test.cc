@@ -128,7 +128,7 @@ TEST(ShipDesignBrowsing, StayingOnADesignReadsItAgainButOtherKeysDoNot) {
     Console console(keyboard, fx.hc.speaker, fx.hc.presenter);
     Editor ed(console, PosixFileSystem());
     FillDesignTables(ed.tables);
-    ed.save.file = std::move(fx.ed.save.file);
+    ed.save = std::move(fx.ed.save);
     EXPECT_THROW(RunShipDesignEditor(ed), KeysExhausted);
     EXPECT_EQ(console.Text().At(7, 11).ch, c.shown) << int(c.key);
   }
