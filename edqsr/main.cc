@@ -13,6 +13,7 @@
 #include "edqsr/key_reference.h"
 #include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
+#include "edqsr/save_picker.h"
 #include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/files.h"
@@ -31,6 +32,11 @@ const char kHelp[] =
     "Quasarch Editor: edits a saved game of Quasarch in place.\n"
     "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
     "choose one; SAVEFILE names one directly (letter case does not matter).\n"
+    "\n"
+    "The terminal must be at least 80 x 24 (80 x 25 shows every row at once). Where Ctrl-Enter\n"
+    "arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J. In rxvt-unicode, Alt-S (save) is\n"
+    "taken by its scrollback search: set URxvt.perl-ext-common: default,-searchable-scrollback.\n"
+    "NO_COLOR=1 draws without colour.\n"
     "\n"
     "Options:\n"
     "  --help       show this text; --help keys: every key of every screen\n"
@@ -148,6 +154,24 @@ int main(int argc, char** argv) {
     std::fputs(o.out.c_str(), stdout);
     std::fputs(o.err.c_str(), stderr);
     return o.status;
+  }
+
+  if (!CommandLineName(commandLineName).empty()) {
+    // The named saved game is opened once before the screen is switched: a name that cannot be opened
+    // ends the run with its message, and the editor's screen never flashes up.
+    ScriptedKeyboard keys;
+    CountingSpeaker speaker;
+    NullPresenter presenter;
+    Console quiet(keys, speaker, presenter);
+    Editor ed(quiet, PosixFileSystem());
+    try {
+      GameFile(ed.fs, SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' '))),
+               FileSystem::Mode::kReadWrite);
+    } catch (const FileError& e) {
+      std::fprintf(stderr, "edqsr: %s: %s\n", PrintableText(e.File()).c_str(),
+                   PrintableText(e.Message()).c_str());
+      return 1;
+    }
   }
 
   std::unique_ptr<Terminal> terminal;

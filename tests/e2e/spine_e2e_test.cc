@@ -92,6 +92,21 @@ TEST(SpineE2eTest, SavedGamesItCannotUseEndWithAMessageAndStayUntouched) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("NOTHERE.GAM")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("nothere.gam")));
   EXPECT_EQ(dir.Read("TINY.GAM"), tiny);
+
+  // A name that cannot be opened is refused before the screen is switched: the terminal receives the
+  // message and nothing else.
+  for (const char* name : {"nothere.gam", "folder.gam"}) {
+    std::string log = dir.File("typescript");
+    std::string command = "cd " + ShellQuote(dir.Path()) + " && script -qec " +
+                          ShellQuote(ShellQuote(EDQSR_BINARY) + " " + name) + " " + ShellQuote(log) +
+                          " </dev/null >/dev/null 2>&1";
+    ASSERT_NE(std::system(command.c_str()), -1);
+    std::ifstream in(log, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("edqsr: "), std::string::npos) << name;
+    EXPECT_EQ(bytes.find('\x1b'), std::string::npos) << name << ": " << bytes;
+    std::filesystem::remove(log);
+  }
 }
 
 TEST(SpineE2eTest, NoSavedGamesEndsWithTheNoticeStillReadable) {

@@ -1,6 +1,9 @@
 // The terminal in a real terminal emulator: this test program, started again inside tmux with
 // EDQSR_TERMINAL_PROBE set, opens the terminal, shows a screen and logs every key it reads.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +277,113 @@ TEST(Terminal, SuspendAndResume) {
   session.SendKeys({"x"});
   session.Literal("echo rc=$?\n");
   EXPECT_TRUE(session.WaitFor("rc=0"));
+}
+
+// The probe in a pseudo-terminal whose other end is this test: it answers the questions the probe asks
+// as a terminal would, and keeps every byte the probe sends.
+class FakeTerminal {
+ public:
+  FakeTerminal(const std::string& dir, const std::string& term, std::string shapeAnswer)
+      : shapeAnswer_(std::move(shapeAnswer)) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("EDQSR_TERMINAL_PROBE", "1", 1);
+      setenv("TERM", term.c_str(), 1);
+      std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+      execl(self.c_str(), self.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~FakeTerminal() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  // Reads until `text` has arrived (true) or the probe has been quiet for two seconds.
+  bool ReadUntil(const std::string& text) {
+    while (got_.find(text) == std::string::npos) {
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) return false;
+      char buffer[4096];
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      got_.append(buffer, static_cast<size_t>(n));
+      if (!answered_ && got_.find("\x1b[c") != std::string::npos) {
+        answered_ = true;
+        Send(shapeAnswer_ + "\x1b[?62;22c");
+      }
+    }
+    return true;
+  }
+  void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(fd_, bytes.data(), bytes.size()); }
+  int Wait() {
+    ReadUntil("\x1b[?1049l");
+    waitpid(pid_, &status_, 0);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  const std::string& Got() const { return got_; }
+
+ private:
+  std::string shapeAnswer_;
+  std::string got_;
+  bool answered_ = false;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// The cursor shape is asked for at the start and put back as the terminal said it was; a terminal that
+// does not answer gets nothing about the shape. The entry's keypad-transmit strings go out on both ways.
+TEST(Terminal, CursorShapeAndKeypadModeRestored) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::string restored;  // "": no shape sent
+  };
+  const Case cases[] = {
+      {"steady block", "\x1bP1$r2 q\x1b\\", "\x1b[2 q"},
+      {"blinking underline, answered with 0 for valid", "\x1bP0$r3 q\x1b\\", "\x1b[3 q"},
+      {"no answer", "", ""},
+      {"refused", "\x1bP0$r\x1b\\", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FakeTerminal t(dir.Path(), "xterm-256color", c.answer);
+    ASSERT_TRUE(t.ReadUntil("Probe ready")) << c.what;
+    EXPECT_NE(t.Got().find("\x1bP$q q\x1b\\"), std::string::npos) << c.what;
+    // xterm's entry: application cursor keys and keypad while the editor runs.
+    EXPECT_NE(t.Got().find("\x1b[?1h\x1b="), std::string::npos) << c.what;
+    t.Send("x");
+    EXPECT_EQ(t.Wait(), 0) << c.what;
+    const std::string& out = t.Got();
+    size_t leave = out.rfind("\x1b[?1l\x1b>");
+    ASSERT_NE(leave, std::string::npos) << c.what;
+    std::string after = out.substr(leave);
+    if (c.restored.empty()) {
+      EXPECT_EQ(out.find(" q"), out.find("$q q") + 2) << c.what << ": only the question is about the shape";
+    } else {
+      EXPECT_NE(after.find(c.restored), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(ReadFile(dir.File("keys.log")), "0078\n") << c.what << ": the answers are not keys";
+  }
+}
+
+// A terminal that cannot place the cursor is refused before anything is sent to it.
+TEST(Terminal, RefusesTerminalsWithoutCursorAddressing) {
+  for (const char* term : {"dumb", ""}) {
+    TempDir dir;
+    FakeTerminal t(dir.Path(), term, "");
+    EXPECT_EQ(t.Wait(), 3) << term;
+    EXPECT_NE(t.Got().find("cannot place the cursor"), std::string::npos) << term << t.Got();
+    EXPECT_NE(t.Got().find("--keys"), std::string::npos) << term;
+    EXPECT_EQ(t.Got().find("\x1b["), std::string::npos) << term;
+  }
 }
 
 }  // namespace

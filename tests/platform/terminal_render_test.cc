@@ -425,3 +425,116 @@ TEST(TerminalRender, EveryFrameOfARandomSequenceShowsTheScreen) {
 }
 
 }  // namespace
+
+// Fewer colours keep every cell readable: eight colours show bright foregrounds as bold, no colours show
+// the highlighted (non-blue, non-black) backgrounds as reverse video and send no colour at all; an ASCII
+// terminal gets the nearest ASCII glyphs.
+TEST(TerminalRender, EightColoursMonochromeAndAsciiFramesCellByCell) {
+  struct Case {
+    const char* what;
+    ColourDepth colours;
+    GlyphSet glyphs;
+  };
+  const Case cases[] = {
+      {"8 colours", ColourDepth::k8, GlyphSet::kUnicode},
+      {"no colour", ColourDepth::kNone, GlyphSet::kUnicode},
+      {"8 colours, ASCII", ColourDepth::k8, GlyphSet::kAscii},
+  };
+  for (const Case& c : cases) {
+    TextScreen model = SampleScreen();
+    TextFrameRenderer renderer;
+    renderer.SetOutput(c.colours, c.glyphs);
+    TerminalModel t(80, 25, false);
+    t.Play(renderer.Render(model));
+    // A change afterwards: a highlight moves onto normal text.
+    model.Locate(10, 20);
+    model.Color(1, 15);
+    model.Print("Drive: Sunfold 3");
+    model.Locate(2, 3);
+    model.Color(15, 1);
+    model.Print("Hull");
+    t.Play(renderer.Render(model));
+    EXPECT_EQ(t.Unknown(), "") << c.what;
+    int wrong = 0;
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      for (int col = 1; col <= TextScreen::kCols; ++col) {
+        const Cell& m = model.At(row, col);
+        const bool blank = m.ch == ' ' || m.ch == 0 || m.ch == 255;
+        ModelCell want;
+        want.glyph = c.glyphs == GlyphSet::kAscii ? Cp437ToAscii(m.ch) : Cp437ToUtf8(m.ch);
+        if (c.colours == ColourDepth::k8) {
+          want.fg = m.fg & 7;
+          want.bg = m.bg;
+          want.bold = m.fg >= 8;
+        } else {
+          want.reverse = m.bg != 0 && m.bg != 1;
+        }
+        want.blink = m.blink;
+        ModelCell got = t.At(row, col);
+        if (blank) {
+          // A blank's glyph, foreground, boldness and blink cannot be seen.
+          if (got.glyph == Cp437ToUtf8(0) || got.glyph == Cp437ToUtf8(255)) got.glyph = " ";
+          want.glyph = " ";
+          got.fg = want.fg;
+          got.bold = want.bold;
+          got.blink = want.blink;
+        }
+        if (!(got == want) && ++wrong <= 3) {
+          ADD_FAILURE() << c.what << ": row " << row << " col " << col << " shows '" << got.glyph << "' "
+                        << got.fg << "/" << got.bg << " bold " << got.bold << " reverse " << got.reverse
+                        << " wanted '" << want.glyph << "' " << want.fg << "/" << want.bg << " bold "
+                        << want.bold << " reverse " << want.reverse;
+        }
+      }
+    }
+  }
+}
+
+// One row short, the terminal shows rows 1-24 until the cursor (or, with it hidden, the highlighted line)
+// is below the middle, and rows 2-25 from then on; the cursor is placed on the row that shows its cell.
+TEST(TerminalRender, TwentyFourRowViewFollowsTheCursorAndTheHighlight) {
+  struct Case {
+    const char* what;
+    int cursorRow;     // 0: hidden
+    int highlightRow;  // 0: none
+    int firstShown;
+  };
+  const Case cases[] = {
+      {"nothing to follow", 0, 0, 1},    {"cursor on row 3", 3, 0, 1},
+      {"cursor on row 25", 25, 0, 2},    {"highlight on row 20", 0, 20, 2},
+      {"highlight on row 13", 0, 13, 1}, {"cursor wins over highlight", 4, 20, 1},
+  };
+  for (const Case& c : cases) {
+    TextScreen model;
+    model.Color(15, 1);
+    model.Cls();
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+      model.Locate(row, 1);
+      model.Print("Row " + std::to_string(row));
+    }
+    if (c.highlightRow) {
+      model.Locate(c.highlightRow, 10);
+      model.Color(1, 15);
+      model.Print("Vexlar Prime");
+    }
+    model.Locate(c.cursorRow ? c.cursorRow : 1, 5, c.cursorRow != 0, 6, 7);
+    TextFrameRenderer renderer;
+    renderer.SetViewRows(24);
+    TerminalModel t(80, 24, false);
+    // The view starts at the top, so a later frame also shows a change of view.
+    TextScreen top;
+    t.Play(renderer.Render(top));
+    t.Play(renderer.Render(model));
+    EXPECT_EQ(renderer.ViewTop(), c.firstShown) << c.what;
+    for (int tr = 1; tr <= 24; ++tr) {
+      std::string want = "Row " + std::to_string(tr + c.firstShown - 1);
+      std::string got;
+      for (int col = 1; col <= static_cast<int>(want.size()); ++col) got += t.At(tr, col).glyph;
+      EXPECT_EQ(got, want) << c.what << ", terminal row " << tr;
+    }
+    if (c.cursorRow) {
+      EXPECT_EQ(t.CursorRow(), c.cursorRow - c.firstShown + 1) << c.what;
+      EXPECT_TRUE(t.CursorVisible()) << c.what;
+    }
+  }
+}

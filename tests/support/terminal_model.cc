@@ -93,6 +93,10 @@ void TerminalModel::Csi(const std::string& params, char final) {
           pen_.blink = true;
         else if (v == 25)
           pen_.blink = false;
+        else if (v == 1 || v == 22)
+          pen_.bold = v == 1;
+        else if (v == 7 || v == 27)
+          pen_.reverse = v == 7;
         else if (v >= 30 && v <= 37)
           pen_.fg = Ansi16(v - 30);
         else if (v >= 90 && v <= 97)

@@ -10,6 +10,8 @@ struct ModelCell {
   int fg = -1;  // -1: the terminal's default; 0-15 palette; 0x1000000 | rgb for direct colour
   int bg = -1;
   bool blink = false;
+  bool bold = false;
+  bool reverse = false;
   bool operator==(const ModelCell&) const = default;
 };
 
