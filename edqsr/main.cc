@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     return o.status;
   }
 
-  if (!CommandLineName(commandLineName).empty()) {
+  if (const std::string& commandLineName = options.commandLineName;
+      !CommandLineName(commandLineName).empty()) {
     // The named saved game is opened once before the screen is switched: a name that cannot be opened
     // ends the run with its message, and the editor's screen never flashes up.
     ScriptedKeyboard keys;
