@@ -1,6 +1,7 @@
 #include "edqsr/save_picker.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
 #include "samp04/list_frame.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -24,6 +26,51 @@ std::string AbsoluteDirectory(const std::string& directory) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(directory, error);
   return error ? directory : absolute.lexically_normal().string();
+}
+
+// The reason a chosen saved game was not taken, left of the picker (which covers columns 43-80).
+constexpr int kRefusalTop = 11, kRefusalRows = 4, kRefusalWidth = 42;
+
+// The system's words for a file that may be read but not written.
+bool IsWriteAccessRefusal(const std::string& message) {
+  for (int e : {EACCES, EPERM, EROFS})
+    if (message == ErrorText(e)) return true;
+  return false;
+}
+
+void EraseRefusal(TextScreen& s) {
+  NormalColours(s);
+  for (int row = kRefusalTop; row < kRefusalTop + kRefusalRows; ++row) {
+    s.Locate(row, 1);
+    s.Print(std::string(kRefusalWidth, ' '));
+  }
+}
+
+// "SAVE1.GAM cannot be written:" and the reason in lower case below it, broken between words.
+void ShowRefusal(Editor& ed, const std::string& name, std::string reason) {
+  std::vector<std::string> lines{AsciiUpperCased(TrimText(name)) +
+                                 (IsWriteAccessRefusal(reason) ? " cannot be written:" : " cannot be used:")};
+  if (!reason.empty()) reason[0] = AsciiLower(reason[0]);
+  std::string line;
+  for (size_t at = 0; at < reason.size();) {
+    size_t end = std::min(reason.find(' ', at), reason.size());
+    std::string word = reason.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(kRefusalWidth)) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+
+  TextScreen& s = ed.Screen();
+  EraseRefusal(s);
+  for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(kRefusalRows); ++i) {
+    s.Locate(kRefusalTop + static_cast<int>(i), 1);
+    s.Print(lines[i].substr(0, kRefusalWidth));
+  }
+  ErrorBeep(ed.console);
 }
 
 // Byte by byte by character code; a prefix is smaller than the longer name.
@@ -228,22 +275,43 @@ std::string SaveGamePath(const Editor& ed, const std::string& name) {
   return ResolvePathNoCase(relative ? ed.directory + "/" + name : name);
 }
 
-bool ChooseListedSaveGame(Editor& ed) {
-  ChooseSaveGame(ed, ed.filePicker);
-  if (!ed.filePicker.accepted) return false;
-  int chosen = ed.filePicker.chosenItem;
-  if (chosen < 1 || chosen > static_cast<int>(ed.files.size())) return false;
-  ed.saveFileName = ed.files[static_cast<size_t>(chosen - 1)].name;
-  ed.savePath = SaveGamePath(ed, ed.saveFileName);
-  return true;
+bool ChooseListedSaveGame(Editor& ed, const OpenSaveGame& open) {
+  for (bool refused = false;; refused = true) {
+    const std::string keptName = ed.saveFileName, keptPath = ed.savePath;
+    const int16_t keptChoice = ed.filePicker.chosenItem;
+    ChooseSaveGame(ed, ed.filePicker);
+    if (!ed.filePicker.accepted) return false;
+    int chosen = ed.filePicker.chosenItem;
+    if (chosen < 1 || chosen > static_cast<int>(ed.files.size())) return false;
+    ed.saveFileName = ed.files[static_cast<size_t>(chosen - 1)].name;
+    ed.savePath = SaveGamePath(ed, ed.saveFileName);
+    if (!open) return true;
+    try {
+      open();
+      if (refused) EraseRefusal(ed.Screen());
+      return true;
+    } catch (const FileError& e) {
+      ShowRefusal(ed, ed.saveFileName, e.Message());
+      ed.saveFileName = keptName;
+      ed.savePath = keptPath;
+      ed.filePicker.chosenItem = keptChoice;  // so Esc goes back to the one chosen before
+    }
+  }
 }
 
-void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
+void SelectSaveGame(Editor& ed, const std::string& commandLineName, const OpenSaveGame& open) {
   std::string shown = CommandLineName(commandLineName);
   if (!shown.empty()) {
     // Shown upper-cased, but found on disk from the name as typed, so an exact match wins.
     ed.saveFileName = shown;
     ed.savePath = SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' ')));
+    if (!open) return;
+    try {
+      open();
+    } catch (const FileError& e) {
+      if (!IsWriteAccessRefusal(e.Message())) throw;
+      throw FileError(e.File(), e.Message() + " (the editor needs write access to the saved game)");
+    }
     return;
   }
   FindSaveGames(ed);
@@ -251,5 +319,5 @@ void SelectSaveGame(Editor& ed, const std::string& commandLineName) {
   // When only SAVE7.GAM exists nothing is proposed; the first entry is highlighted.
   int proposed = DefaultSaveGame(ed.files);
   ed.filePicker.currentItem = static_cast<int16_t>(proposed > 0 ? proposed : 1);
-  if (!ChooseListedSaveGame(ed)) throw ProgramExit(0);
+  if (!ChooseListedSaveGame(ed, open)) throw ProgramExit(0);
 }

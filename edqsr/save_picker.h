@@ -1,5 +1,6 @@
 #pragma once
 // Finding, sorting and choosing saved games.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,19 @@ std::string CommandLineName(const std::string& argument);
 // every part of it is found without regard to letter case (an exact match wins).
 std::string SaveGamePath(const Editor& ed, const std::string& name);
 
+// Opens the saved game that ed.saveFileName and ed.savePath name; throws FileError when it cannot be used
+// (and then leaves the open one as it was).
+using OpenSaveGame = std::function<void()>;
+
 // Sets ed.saveFileName from the command-line name (as typed; shown upper-cased), or searches, reads the
-// configuration names, proposes a default and runs the picker (Esc there ends the program).
-void SelectSaveGame(Editor& ed, const std::string& commandLineName);
-// The picker over the list built at start-up, on the entry chosen last. True when a saved game was chosen:
-// ed.saveFileName and ed.savePath then name it. Esc changes nothing.
-bool ChooseListedSaveGame(Editor& ed);
+// configuration names, proposes a default and runs the picker (Esc there ends the program); then `open`.
+// A listed saved game that `open` refuses sends the player back to the list; a named one ends the program
+// with the FileError, which says so when the editor lacks write access.
+void SelectSaveGame(Editor& ed, const std::string& commandLineName, const OpenSaveGame& open = {});
+// The picker over the list built at start-up, on the entry chosen last, until a saved game is chosen that
+// `open` takes: ed.saveFileName and ed.savePath then name it. A refused one is not taken; the reason is
+// shown beside the list, with the error tone. False on Esc, and then nothing has changed.
+bool ChooseListedSaveGame(Editor& ed, const OpenSaveGame& open = {});
 void FindSaveGames(Editor& ed);
 void SortFileEntries(std::vector<FileEntry>& entries);
 int DefaultSaveGame(const std::vector<FileEntry>& entries);  // 1-based index, 0 when none qualifies

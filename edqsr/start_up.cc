@@ -21,6 +21,8 @@ const char kMenuF12[] = "    F12=Load Game";
 const char kMenuEsc[] = "  [Esc]=quit";
 const char kQuitQuestion[] = "Quit(Y/N):";
 constexpr int kQuitRow = 14, kQuitCol = 30;
+constexpr int kSaveDataRow = 3;
+const char kLoadingSaveData[] = "Loading Save Data";
 
 void SetStartUpValues(Editor& ed) {
   ed.fileNamePattern = "*.gam";
@@ -49,9 +51,12 @@ void ProgressStep(TextScreen& s, int row, const char* loading, const char* loade
   NormalColours(s);
 }
 
-// F12: the list built at start-up, the picker on the entry chosen last; Esc there changes nothing.
+// F12: the list built at start-up, the picker on the entry chosen last; Esc there changes nothing. Only the
+// planets' load may refuse a file: it gives up the open saved game only once the new one is read.
 void LoadGame(Editor& ed) {
-  if (ChooseListedSaveGame(ed)) LoadSaveGame(ed);
+  if (!ChooseListedSaveGame(ed, [&] { LoadPlanets(ed.save, ed.fs, ed.savePath); })) return;
+  LoadEmpireData(ed.save);
+  if (!ed.save.loadNotice.empty()) TellUser(ed, ed.save.loadNotice);
 }
 
 void DrawMainMenu(Editor& ed) {
@@ -123,9 +128,17 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
   s.PrintLine(kCredit);
   SetStartUpValues(ed);
 
-  SelectSaveGame(ed, commandLineName);
-
-  ProgressStep(s, 3, "Loading Save Data", "Loaded- Save Data", [&] { LoadSaveGame(ed); });
+  // A refused saved game takes its blinking line away again before the player is sent back to the list.
+  SelectSaveGame(ed, commandLineName, [&] {
+    try {
+      ProgressStep(s, kSaveDataRow, kLoadingSaveData, "Loaded- Save Data", [&] { LoadSaveGame(ed); });
+    } catch (const FileError&) {
+      s.Locate(kSaveDataRow, 1);
+      NormalColours(s);
+      s.Print(std::string(sizeof kLoadingSaveData - 1, ' '));
+      throw;
+    }
+  });
   ProgressStep(s, 4, "Loading Internal Data", "Loaded- Internal Data", [&] { LoadStaticTables(ed.tables); });
   ProgressStep(s, 5, "Loading Game Data", "Loaded- Game Data",
                [&] { LoadGameTexts(ed.tables, ed.fs, ed.directory); });

@@ -18,6 +18,15 @@ namespace {
 
 using Call = FaultyFileSystem::Call;
 
+// Refuses to open one file for writing, as a read-only file does for a user other than root.
+struct ReadOnlyFileSystem : FaultyFileSystem {
+  int Open(const std::string& path, Mode mode) override {
+    if (path == readOnly && mode == Mode::kReadWrite) return -EACCES;
+    return FaultyFileSystem::Open(path, mode);
+  }
+  std::string readOnly;
+};
+
 // A run in a demo game directory, with every file call passing through a FaultyFileSystem.
 class StartUpTest : public ::testing::Test {
  protected:
@@ -38,7 +47,7 @@ class StartUpTest : public ::testing::Test {
   static std::string Padded(const std::string& text) { return text + std::string(80 - Cp(text).size(), ' '); }
 
   TempDir dir;
-  FaultyFileSystem fs;
+  ReadOnlyFileSystem fs;
   HeadlessConsole hc;
   Editor ed{hc.console, fs};
   MenuActions actions;
@@ -188,7 +197,10 @@ TEST_F(StartUpTest, RefusesASavedGameItCannotUse) {
   const Case cases[] = {
       {"SAVE9.GAM", dir.File("SAVE9.GAM"), "No such file or directory"},
       {"TINY.GAM", dir.File("TINY.GAM"), "not a saved game (40000 bytes, at least 50600 expected)"},
+      {"SAVE1.GAM", dir.File("SAVE1.GAM"),
+       "Permission denied (the editor needs write access to the saved game)"},
   };
+  fs.readOnly = dir.File("SAVE1.GAM");
   for (const Case& c : cases) {
     try {
       RunUntilKeysRunOut(c.name);
@@ -200,6 +212,52 @@ TEST_F(StartUpTest, RefusesASavedGameItCannotUse) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("SAVE9.GAM")));
   EXPECT_EQ(dir.Read("TINY.GAM"), demo::SaveWithPlanets(LetterNames(3), 40000));
+}
+
+// A listed saved game that cannot be written is not taken: the reason beside the list, the error tone, and
+// the list again, where another can be chosen.
+TEST_F(StartUpTest, AReadOnlySavedGameChosenAtStartUpSendsThePlayerBackToTheList) {
+  fs.readOnly = dir.File("SAVE3.GAM");  // the one proposed
+  hc.keys.Push(kEnter);
+  ASSERT_TRUE(RunUntilKeysRunOut(""));
+  EXPECT_EQ(RowUtf8(ed.Screen(), 11, 1, 42), Padded("SAVE3.GAM cannot be written:").substr(0, 42));
+  EXPECT_EQ(RowUtf8(ed.Screen(), 12, 1, 42), Padded("permission denied").substr(0, 42));
+  EXPECT_EQ(hc.speaker.tones, 1);
+  EXPECT_EQ(TrimText(ed.Screen().Text(3, 1, 42)), "");  // its loading line taken away again
+  EXPECT_EQ(RowUtf8(ed.Screen(), 4, 44, 12), "SAVE3   .GAM");
+  EXPECT_EQ(ed.Screen().At(4, 44).bg, 7);  // the list, still on the refused entry
+
+  Editor again{hc.console, fs};
+  again.directory = dir.Path();
+  hc.keys.Push({kEnter, kUp, kEnter});
+  try {
+    StartUp(again, "", actions);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(TrimText(again.Screen().Text(3)), "File:SAVE2.GAM");
+  EXPECT_EQ(again.save.file->Path(), dir.File("SAVE2.GAM"));
+}
+
+TEST_F(StartUpTest, AReadOnlySavedGameChosenWithF12LeavesTheOpenOneAsItWas) {
+  fs.readOnly = dir.File("SAVE1.GAM");
+  hc.keys.Push({kEnter, kF12, kHome, kEnter});
+  ASSERT_TRUE(RunUntilKeysRunOut(""));
+  EXPECT_EQ(RowUtf8(ed.Screen(), 11, 1, 28), "SAVE1.GAM cannot be written:");
+  EXPECT_EQ(hc.speaker.tones, 1);
+
+  // Esc there, then F12 again: the saved game open before is still open, and the list starts on it.
+  Editor again{hc.console, fs};
+  again.directory = dir.Path();
+  hc.keys.Push({kEnter, kF12, kHome, kEnter, kEsc, kF12});
+  try {
+    StartUp(again, "", actions);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(TrimText(again.Screen().Text(3, 1, 42)), "File:SAVE3.GAM");
+  EXPECT_EQ(again.save.file->Path(), dir.File("SAVE3.GAM"));
+  EXPECT_EQ(again.save.planets[1], demo::DemoPlanet(3, 1));
+  EXPECT_EQ(RowUtf8(again.Screen(), 4, 44, 12), "SAVE3   .GAM");
+  EXPECT_EQ(again.Screen().At(4, 44).bg, 7);
 }
 
 }  // namespace
