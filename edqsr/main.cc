@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
     try {
       GameFile(ed.fs, SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' '))),
                FileSystem::Mode::kReadWrite);
-    } catch (const FileError& e) {
+    } catch (const FileError& refused) {
+      const FileError e = WithWriteAccessNote(refused);
       std::fprintf(stderr, "edqsr: %s: %s\n", PrintableText(e.File()).c_str(),
                    PrintableText(e.Message()).c_str());
       return 1;

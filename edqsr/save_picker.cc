@@ -269,6 +269,11 @@ std::string CommandLineName(const std::string& argument) {
   return AsciiUpperCased(argument.substr(first));
 }
 
+FileError WithWriteAccessNote(const FileError& error) {
+  if (!IsWriteAccessRefusal(error.Message())) return error;
+  return FileError(error.File(), error.Message() + " (the editor needs write access to the saved game)");
+}
+
 std::string SaveGamePath(const Editor& ed, const std::string& name) {
   if (name.find('/') == std::string::npos) return FindInDirectoryNoCase(ed.directory, name);
   bool relative = name[0] != '/' && !ed.directory.empty() && ed.directory != ".";
@@ -310,7 +315,7 @@ void SelectSaveGame(Editor& ed, const std::string& commandLineName, const OpenSa
       open();
     } catch (const FileError& e) {
       if (!IsWriteAccessRefusal(e.Message())) throw;
-      throw FileError(e.File(), e.Message() + " (the editor needs write access to the saved game)");
+      throw WithWriteAccessNote(e);
     }
     return;
   }

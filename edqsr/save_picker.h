@@ -17,6 +17,9 @@ std::string SaveGamePath(const Editor& ed, const std::string& name);
 // (and then leaves the open one as it was).
 using OpenSaveGame = std::function<void()>;
 
+// The error of a saved game that could not be opened, saying so when the editor may read it but not write.
+FileError WithWriteAccessNote(const FileError& error);
+
 // Sets ed.saveFileName from the command-line name (as typed; shown upper-cased), or searches, reads the
 // configuration names, proposes a default and runs the picker (Esc there ends the program); then `open`.
 // A listed saved game that `open` refuses sends the player back to the list; a named one ends the program
