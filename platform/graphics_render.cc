@@ -1,10 +1,12 @@
 #include "platform/graphics_render.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
+#include "platform/terminal_render.h"
 
 namespace {
 
@@ -69,16 +71,16 @@ void ClearOutside(std::string& out, const Grid& grid, const TerminalCaps& caps) 
   }
 }
 
-// One terminal cell of the glyph form.
-struct GlyphCell {
-  std::string glyph = " ";
-  int fg = 0;
-};
+// One terminal cell of the glyph form, packed as code point << 8 | colour. A text cell's code point is
+// kTextGlyph + its CP437 byte.
+constexpr uint32_t kTextGlyph = 0x110000;
+constexpr uint32_t kBlankGlyph = uint32_t(' ') << 8;
 
-GlyphCell PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int col) {
+uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int col) {
   const int x0 = col * kCellW;
   const int y0 = grid.PixelTop(row);
   const int y1 = grid.PixelTop(row + 1);
+  const uint8_t* pixels = screen.Pixels().data();
   int counts[16] = {};
   // Braille: two columns of four dots; a dot is lit when any pixel under it is not black.
   static constexpr int kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
@@ -88,8 +90,9 @@ GlyphCell PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int
     const int dy1 = y0 + (j + 1) * (y1 - y0) / 4;
     for (int i = 0; i < 2; ++i) {
       for (int y = dy0; y < dy1; ++y) {
+        const uint8_t* row = pixels + size_t(y) * GraphicsScreen::kWidth;
         for (int x = x0 + i * kCellW / 2; x < x0 + (i + 1) * kCellW / 2; ++x) {
-          int c = screen.Pixel(x, y);
+          int c = row[x];
           if (c != 0) {
             ++counts[c];
             bits |= kDotBit[i][j];
@@ -98,66 +101,122 @@ GlyphCell PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int
       }
     }
   }
-  GlyphCell cell;
-  if (bits == 0) return cell;
+  if (bits == 0) return kBlankGlyph;
   // The colour that covers most of the lit pixels; a tie goes to the lower number.
   int best = 1;
   for (int c = 2; c < 16; ++c) {
     if (counts[c] > counts[best]) best = c;
   }
-  char32_t cp = 0x2800 + bits;
-  cell.glyph = {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
-  cell.fg = best;
-  return cell;
+  return uint32_t(0x2800 + bits) << 8 | uint32_t(best);
 }
 
-std::string RenderGlyphs(const GraphicsScreen& screen, const TerminalCaps& caps) {
-  const Grid grid = GridFor(caps, 0);
-  std::vector<GlyphCell> cells(size_t(grid.rows) * grid.cols);
-  for (int r = 0; r < grid.rows; ++r) {
-    for (int c = 0; c < grid.cols; ++c) cells[size_t(r) * grid.cols + c] = PixelCell(screen, grid, r, c);
-  }
-  const auto rowOf = MapGraphicsTextRows(screen, grid.rows);
+// The text row shown on each grid row and column (0-based), 0 where none is: the last of the rows
+// mapped there that has text in that column.
+std::vector<uint8_t> TextRowsOnGrid(const GraphicsScreen& screen, const Grid& grid,
+                                    const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf) {
+  std::vector<uint8_t> on(size_t(grid.rows) * grid.cols, 0);
   for (int t = 1; t <= GraphicsScreen::kTextRows; ++t) {
-    if (rowOf[t] == 0) continue;
+    if (rowOf[t] == 0 || rowOf[t] > grid.rows) continue;
     for (int c = 1; c <= grid.cols; ++c) {
-      if (!screen.TextWritten(t, c)) continue;
-      GlyphCell& cell = cells[size_t(rowOf[t] - 1) * grid.cols + (c - 1)];
-      cell.glyph = Cp437ToUtf8(screen.TextAt(t, c));
-      cell.fg = kTextColour;
+      if (screen.TextWritten(t, c)) on[size_t(rowOf[t] - 1) * grid.cols + (c - 1)] = uint8_t(t);
     }
   }
+  return on;
+}
 
+// The text glyph shown on each grid cell as 1 + its CP437 byte, 0 where pixels show.
+std::vector<uint16_t> TextGlyphsOnGrid(const GraphicsScreen& screen, const Grid& grid,
+                                       const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf) {
+  std::vector<uint8_t> rows = TextRowsOnGrid(screen, grid, rowOf);
+  std::vector<uint16_t> glyphs(rows.size(), 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]) glyphs[i] = uint16_t(1 + screen.TextAt(rows[i], int(i % size_t(grid.cols)) + 1));
+  }
+  return glyphs;
+}
+
+void AppendGlyph(std::string& out, uint32_t glyph) {
+  const uint32_t cp = glyph >> 8;
+  if (cp >= kTextGlyph) {
+    out += Cp437ToUtf8(uint8_t(cp - kTextGlyph));
+  } else if (cp < 0x80) {
+    out += char(cp);
+  } else {
+    out += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+  }
+}
+
+std::vector<uint32_t> GlyphCells(const GraphicsScreen& screen, const Grid& grid,
+                                 const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf) {
+  std::vector<uint32_t> cells(size_t(grid.rows) * grid.cols);
+  const std::vector<uint8_t> text = TextRowsOnGrid(screen, grid, rowOf);
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      const size_t i = size_t(r) * grid.cols + c;
+      cells[i] = text[i] ? (kTextGlyph + screen.TextAt(text[i], c + 1)) << 8 | kTextColour
+                         : PixelCell(screen, grid, r, c);
+    }
+  }
+  return cells;
+}
+
+std::string RenderGlyphs(const GraphicsScreen& screen, const TerminalCaps& caps,
+                         std::vector<uint32_t>* shown = nullptr) {
+  const Grid grid = GridFor(caps, 0);
+  std::vector<uint32_t> cells = GlyphCells(screen, grid, MapGraphicsTextRows(screen, grid.rows));
   std::string out = "\x1b[0m";
   for (int r = 0; r < grid.rows; ++r) {
     MoveTo(out, r + 1, 1);
     int current = -1;
     for (int c = 0; c < grid.cols; ++c) {
-      const GlyphCell& cell = cells[size_t(r) * grid.cols + c];
-      if (cell.fg != current) {
-        SetColours(out, cell.fg, 0, caps.trueColour);
-        current = cell.fg;
+      const uint32_t cell = cells[size_t(r) * grid.cols + c];
+      const int fg = int(cell & 0xFF);
+      if (fg != current) {
+        SetColours(out, fg, 0, caps.trueColour);
+        current = fg;
       }
-      out += cell.glyph;
+      AppendGlyph(out, cell);
     }
   }
   ClearOutside(out, grid, caps);
   out += "\x1b[0m";
+  if (shown) *shown = std::move(cells);
   return out;
 }
 
-// One band of six pixel rows per line of sixel data, each colour in it a pass of its own.
-void AppendSixelImage(std::string& out, const GraphicsScreen& screen, const Grid& grid, int width,
-                      int height) {
-  const int srcW = grid.cols * kCellW;
-  std::vector<int> srcX(width);
-  for (int x = 0; x < width; ++x) srcX[x] = x * srcW / width;
+// The output image of the sixel form: `width` x `height` pixels scaled from the grid's part of the screen.
+struct SixelGeometry {
+  int width, height, cellW, cellH;
+  int srcW;  // screen pixels across the grid
+};
 
+// Pixels [x0, x0 + w) x [y0, y0 + h) of the output image as one sixel image: a band of six pixel rows per
+// line of sixel data, each colour in it a pass of its own. A full image defines all sixteen colours, a
+// patch only those it uses.
+void AppendSixelImage(std::string& out, const GraphicsScreen& screen, const SixelGeometry& geo, int x0,
+                      int y0, int w, int h, bool allColours) {
+  const uint8_t* pixels = screen.Pixels().data();
+  std::vector<int> srcX(w);
+  for (int x = 0; x < w; ++x) srcX[x] = (x0 + x) * geo.srcW / geo.width;
+  auto srcRow = [&](int y) {
+    return pixels + size_t((y0 + y) * GraphicsScreen::kHeight / geo.height) * GraphicsScreen::kWidth;
+  };
+
+  bool anyUsed[16] = {};
+  if (allColours) {
+    std::fill(std::begin(anyUsed), std::end(anyUsed), true);
+  } else {
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* row = srcRow(y);
+      for (int x = 0; x < w; ++x) anyUsed[row[srcX[x]]] = true;
+    }
+  }
   out += "\x1bP0;1;0q\"1;1;";
-  AppendNumber(out, width);
+  AppendNumber(out, w);
   out += ';';
-  AppendNumber(out, height);
+  AppendNumber(out, h);
   for (int c = 0; c < 16; ++c) {
+    if (!anyUsed[c]) continue;
     out += '#';
     AppendNumber(out, c);
     out += ";2;";
@@ -168,64 +227,65 @@ void AppendSixelImage(std::string& out, const GraphicsScreen& screen, const Grid
     AppendNumber(out, (kVgaPalette[c].b * 100 + 127) / 255);
   }
 
-  std::vector<uint8_t> band(size_t(6) * width);
-  std::string data;
-  for (int top = 0; top < height; top += 6) {
-    const int bandRows = std::min(6, height - top);
+  // bits[c * w + x]: the six-pixel column of colour c at x.
+  std::vector<uint8_t> bits(size_t(16) * w, 0);
+  for (int top = 0; top < h; top += 6) {
+    const int bandRows = std::min(6, h - top);
     bool used[16] = {};
     for (int k = 0; k < bandRows; ++k) {
-      const int sy = (top + k) * GraphicsScreen::kHeight / height;
-      for (int x = 0; x < width; ++x) {
-        uint8_t c = screen.Pixel(srcX[x], sy);
-        band[size_t(k) * width + x] = c;
+      const uint8_t* row = srcRow(top + k);
+      for (int x = 0; x < w; ++x) {
+        uint8_t c = row[srcX[x]];
+        bits[size_t(c) * w + x] |= uint8_t(1 << k);
         used[c] = true;
       }
     }
     bool firstPass = true;
     for (int c = 0; c < 16; ++c) {
       if (!used[c]) continue;
-      data.clear();
-      for (int x = 0; x < width; ++x) {
-        int bits = 0;
-        for (int k = 0; k < bandRows; ++k) {
-          if (band[size_t(k) * width + x] == c) bits |= 1 << k;
-        }
-        data += char('?' + bits);
-      }
-      while (!data.empty() && data.back() == '?') data.pop_back();
+      uint8_t* data = &bits[size_t(c) * w];
+      int length = w;
+      while (length > 0 && data[length - 1] == 0) --length;
       if (!firstPass) out += '$';
       firstPass = false;
       out += '#';
       AppendNumber(out, c);
       // Runs of one sixel character as "!count".
-      for (size_t i = 0; i < data.size();) {
-        size_t j = i;
-        while (j < data.size() && data[j] == data[i]) ++j;
-        size_t run = j - i;
+      for (int i = 0; i < length;) {
+        int j = i;
+        while (j < length && data[j] == data[i]) ++j;
+        const int run = j - i;
+        const char ch = char('?' + data[i]);
         if (run > 3) {
           out += '!';
-          AppendNumber(out, int(run));
-          out += data[i];
+          AppendNumber(out, run);
+          out += ch;
         } else {
-          out.append(run, data[i]);
+          out.append(size_t(run), ch);
         }
         i = j;
       }
+      std::fill(data, data + w, 0);
     }
-    if (top + 6 < height) out += '-';
+    if (top + 6 < h) out += '-';
   }
   out += "\x1b\\";
+}
+
+SixelGeometry GeometryFor(const Grid& grid, const TerminalCaps& caps) {
+  const bool knownCell = caps.cellWidth > 0 && caps.cellHeight > 0;
+  const int cellW = knownCell ? caps.cellWidth : kCellW;
+  const int cellH = knownCell ? caps.cellHeight : kCellH;
+  return SixelGeometry{grid.cols * cellW, grid.rows * cellH, cellW, cellH, grid.cols * kCellW};
 }
 
 std::string RenderSixel(const GraphicsScreen& screen, const TerminalCaps& caps) {
   // The bottom row stays free: an image that reaches it makes some terminals scroll.
   const Grid grid = GridFor(caps, 1);
-  const bool knownCell = caps.cellWidth > 0 && caps.cellHeight > 0;
-  const int width = grid.cols * (knownCell ? caps.cellWidth : kCellW);
-  const int height = grid.rows * (knownCell ? caps.cellHeight : kCellH);
+  const SixelGeometry geo = GeometryFor(grid, caps);
 
   std::string out = "\x1b[0m\x1b[H\x1b[2J";
-  AppendSixelImage(out, screen, grid, width, height);
+  AppendSixelImage(out, screen, geo, 0, 0, geo.width, geo.height, true);
 
   const auto rowOf = MapGraphicsTextRows(screen, grid.rows);
   bool coloured = false;
@@ -295,4 +355,221 @@ std::array<int, GraphicsScreen::kTextRows + 1> MapGraphicsTextRows(const Graphic
 
 std::string RenderGraphicsFrame(const GraphicsScreen& screen, const TerminalCaps& caps) {
   return caps.sixel ? RenderSixel(screen, caps) : RenderGlyphs(screen, caps);
+}
+
+namespace {
+
+bool SameLayout(const TerminalCaps& a, const TerminalCaps& b) {
+  return a.sixel == b.sixel && a.trueColour == b.trueColour && a.cols == b.cols && a.rows == b.rows &&
+         a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight;
+}
+
+// The grid cells whose pixels or text differ between two screens (1 in the cell's place), with the
+// pixel rows that differ brought up to date in `shown`.
+std::vector<uint8_t> DirtyCells(GraphicsScreen& shown, const GraphicsScreen& screen, const Grid& grid,
+                                const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf, bool& any) {
+  std::vector<uint8_t> dirty(size_t(grid.rows) * grid.cols, 0);
+  any = false;
+  const uint8_t* a = shown.Pixels().data();
+  const uint8_t* b = screen.Pixels().data();
+  const size_t rowBytes = size_t(grid.cols) * kCellW;
+  for (int r = 0; r < grid.rows; ++r) {
+    uint8_t* cells = &dirty[size_t(r) * grid.cols];
+    for (int y = grid.PixelTop(r); y < grid.PixelTop(r + 1); ++y) {
+      const uint8_t* pa = a + size_t(y) * GraphicsScreen::kWidth;
+      const uint8_t* pb = b + size_t(y) * GraphicsScreen::kWidth;
+      if (std::memcmp(pa, pb, rowBytes) == 0) continue;
+      // A cell is eight pixels across: one 64-bit word of each row.
+      for (int c = 0; c < grid.cols; ++c) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa + c * kCellW, sizeof wa);
+        std::memcpy(&wb, pb + c * kCellW, sizeof wb);
+        if (wa != wb) cells[c] = 1;
+      }
+      shown.CopyPixelRow(screen, y);
+      any = true;
+    }
+  }
+  for (int t = 1; t <= GraphicsScreen::kTextRows; ++t) {
+    if (rowOf[t] == 0) continue;
+    for (int c = 1; c <= grid.cols; ++c) {
+      if (shown.TextAt(t, c) != screen.TextAt(t, c) || shown.TextWritten(t, c) != screen.TextWritten(t, c)) {
+        dirty[size_t(rowOf[t] - 1) * grid.cols + (c - 1)] = 1;
+        any = true;
+      }
+    }
+  }
+  return dirty;
+}
+
+}  // namespace
+
+std::string GraphicsFrameRenderer::Full(const GraphicsScreen& screen, const TerminalCaps& caps) {
+  std::string out;
+  if (caps.sixel) {
+    out = RenderSixel(screen, caps);
+    glyphs_.clear();
+  } else {
+    out = RenderGlyphs(screen, caps, &glyphs_);
+  }
+  penFg_ = -1;  // both end with the colours reset
+  if (&screen != shown_.get()) *shown_ = screen;
+  caps_ = caps;
+  rowOf_ = MapGraphicsTextRows(screen, GridFor(caps, caps.sixel ? 1 : 0).rows);
+  known_ = true;
+  return out;
+}
+
+void GraphicsFrameRenderer::Keep(const GraphicsScreen& screen) {
+  if (!shown_) shown_ = std::make_unique<GraphicsScreen>();
+  *shown_ = screen;
+  known_ = false;
+}
+
+std::string GraphicsFrameRenderer::RenderAgain(const TerminalCaps& caps) {
+  if (!shown_) return std::string();
+  return Full(*shown_, caps);
+}
+
+std::string GraphicsFrameRenderer::Render(const GraphicsScreen& screen, const TerminalCaps& caps) {
+  if (!shown_) shown_ = std::make_unique<GraphicsScreen>();
+  const Grid grid = GridFor(caps, caps.sixel ? 1 : 0);
+  const bool cellKnown = caps.cellWidth > 0 && caps.cellHeight > 0;
+  if (!known_ || !SameLayout(caps, caps_) || MapGraphicsTextRows(screen, grid.rows) != rowOf_)
+    return Full(screen, caps);
+  bool any = false;
+  const std::vector<uint16_t> textBefore = TextGlyphsOnGrid(*shown_, grid, rowOf_);
+  std::vector<uint8_t> dirty = DirtyCells(*shown_, screen, grid, rowOf_, any);
+  if (!any) return std::string();
+  if (caps.sixel && !cellKnown) return Full(screen, caps);
+  shown_->CopyTextLayer(screen);
+  return caps.sixel ? PatchSixel(textBefore, dirty) : PatchGlyphs(screen, dirty);
+}
+
+std::string GraphicsFrameRenderer::PatchGlyphs(const GraphicsScreen& screen,
+                                               const std::vector<uint8_t>& dirty) {
+  const Grid grid = GridFor(caps_, 0);
+  const std::vector<uint8_t> text = TextRowsOnGrid(screen, grid, rowOf_);
+  std::string out;
+  int atRow = 0, atCol = 0;
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      const size_t i = size_t(r) * grid.cols + c;
+      if (!dirty[i]) continue;
+      const uint32_t cell = text[i] ? (kTextGlyph + screen.TextAt(text[i], c + 1)) << 8 | kTextColour
+                                    : PixelCell(screen, grid, r, c);
+      if (cell == glyphs_[i]) continue;
+      glyphs_[i] = cell;
+      AppendCursorMove(out, atRow, atCol, r + 1, c + 1);
+      const int fg = int(cell & 0xFF);
+      if (penFg_ < 0) {
+        SetColours(out, fg, 0, caps_.trueColour);
+        penFg_ = fg;
+      } else if (fg != penFg_ && cell != kBlankGlyph) {
+        // The background stays black throughout; a blank shows only that.
+        out += "\x1b[" + SgrForeground(fg, caps_.trueColour) + 'm';
+        penFg_ = fg;
+      }
+      AppendGlyph(out, cell);
+      atRow = r + 1;
+      atCol = c + 1 == caps_.cols ? 0 : c + 2;
+    }
+  }
+  return out;
+}
+
+std::string GraphicsFrameRenderer::PatchSixel(const std::vector<uint16_t>& textBefore,
+                                              const std::vector<uint8_t>& dirty) {
+  const GraphicsScreen& screen = *shown_;
+  const Grid grid = GridFor(caps_, 1);
+  const SixelGeometry geo = GeometryFor(grid, caps_);
+  const std::vector<uint16_t> textNow = TextGlyphsOnGrid(screen, grid, rowOf_);
+  auto at = [&grid](int r, int c) { return size_t(r) * grid.cols + c; };
+
+  // Rectangles of cells whose pixels show and changed: runs along a row, a cell's gap closed, grown
+  // downwards while the next row's run touches them.
+  struct Rect {
+    int r0, r1, c0, c1;  // [r0, r1) x [c0, c1)
+  };
+  std::vector<Rect> rects;
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols;) {
+      auto pixelDirty = [&](int col) { return dirty[at(r, col)] && textNow[at(r, col)] == 0; };
+      if (!pixelDirty(c)) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      for (;;) {
+        while (end < grid.cols && pixelDirty(end)) ++end;
+        if (end + 1 < grid.cols && pixelDirty(end + 1)) {
+          end += 2;
+          continue;
+        }
+        break;
+      }
+      Rect* grown = nullptr;
+      for (Rect& rect : rects) {
+        if (rect.r1 == r && c <= rect.c1 && end >= rect.c0) grown = &rect;
+      }
+      if (grown) {
+        grown->r1 = r + 1;
+        grown->c0 = std::min(grown->c0, c);
+        grown->c1 = std::max(grown->c1, end);
+      } else {
+        rects.push_back({r, r + 1, c, end});
+      }
+      c = end;
+    }
+  }
+  std::vector<uint8_t> inRect(dirty.size(), 0);
+  for (const Rect& rect : rects) {
+    for (int r = rect.r0; r < rect.r1; ++r) {
+      for (int c = rect.c0; c < rect.c1; ++c) inRect[at(r, c)] = 1;
+    }
+  }
+
+  std::string out;
+  // Text that gives way to pixels goes first, so no terminal keeps it under the image.
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols;) {
+      if (!(inRect[at(r, c)] && textBefore[at(r, c)] && !textNow[at(r, c)])) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < grid.cols && inRect[at(r, end)] && textBefore[at(r, end)] && !textNow[at(r, end)]) ++end;
+      if (penFg_ < 0) {
+        SetColours(out, kTextColour, 0, caps_.trueColour);
+        penFg_ = kTextColour;
+      }
+      MoveTo(out, r + 1, c + 1);
+      out += "\x1b[";
+      AppendNumber(out, end - c);
+      out += 'X';
+      c = end;
+    }
+  }
+  for (const Rect& rect : rects) {
+    MoveTo(out, rect.r0 + 1, rect.c0 + 1);
+    AppendSixelImage(out, screen, geo, rect.c0 * geo.cellW, rect.r0 * geo.cellH,
+                     (rect.c1 - rect.c0) * geo.cellW, (rect.r1 - rect.r0) * geo.cellH, false);
+  }
+  // Text where it changed, and where an image has just covered it.
+  int atRow = 0, atCol = 0;
+  for (int r = 0; r < grid.rows; ++r) {
+    for (int c = 0; c < grid.cols; ++c) {
+      const size_t i = at(r, c);
+      if (!textNow[i] || !(inRect[i] || textNow[i] != textBefore[i])) continue;
+      AppendCursorMove(out, atRow, atCol, r + 1, c + 1);
+      if (penFg_ != kTextColour) {
+        SetColours(out, kTextColour, 0, caps_.trueColour);
+        penFg_ = kTextColour;
+      }
+      out += Cp437ToUtf8(uint8_t(textNow[i] - 1));
+      atRow = r + 1;
+      atCol = c + 1 == caps_.cols ? 0 : c + 2;
+    }
+  }
+  return out;
 }

@@ -2,7 +2,10 @@
 // Turning the graphics screen into terminal output: sixel where the terminal has it, coloured glyph cells
 // elsewhere. Pure functions; the terminal presenter sends what they return.
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics_screen.h"
 #include "platform/terminal_render.h"
@@ -22,6 +25,32 @@ struct TerminalCaps {
 // A complete frame of the graphics screen (pixels and text layer) for a terminal of these capabilities:
 // cursor positioning, colours and cell contents, ready to write.
 std::string RenderGraphicsFrame(const GraphicsScreen& screen, const TerminalCaps& caps);
+
+// Keeps the picture the terminal shows, so that a frame after it sends only the cells that changed: glyph
+// cells, or in sixel form cell-aligned patches of the image, which need the cell size in pixels (without
+// it the image is placed by the terminal's own cell size and only a whole image lines up).
+class GraphicsFrameRenderer {
+ public:
+  std::string Render(const GraphicsScreen& screen, const TerminalCaps& caps);
+  // The terminal's picture is unknown (start, resize, resume, after text): the next frame is complete.
+  void Invalidate() { known_ = false; }
+  // Takes the picture without sending it (the terminal cannot show it now); RenderAgain sends it later.
+  void Keep(const GraphicsScreen& screen);
+  // The frame again as it was last given, complete (after a resize or a resume).
+  std::string RenderAgain(const TerminalCaps& caps);
+
+ private:
+  std::string Full(const GraphicsScreen& screen, const TerminalCaps& caps);
+  std::string PatchGlyphs(const GraphicsScreen& screen, const std::vector<uint8_t>& dirty);
+  std::string PatchSixel(const std::vector<uint16_t>& textBefore, const std::vector<uint8_t>& dirty);
+
+  bool known_ = false;
+  TerminalCaps caps_;
+  std::unique_ptr<GraphicsScreen> shown_;  // made on the first frame
+  std::array<int, GraphicsScreen::kTextRows + 1> rowOf_{};
+  std::vector<uint32_t> glyphs_;  // glyph form: what each cell of the grid shows, code point and colour
+  int penFg_ = -1;                // the foreground in force on black; -1 when unknown
+};
 
 // The screen row (1-based) that each text row 1..30 of the graphics screen is shown on when only
 // `screenRows` rows are available: rows holding text keep their order, each on a row of its own, as near

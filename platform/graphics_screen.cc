@@ -45,6 +45,18 @@ void GraphicsScreen::Clear() {
   textCol_ = 1;
 }
 
+void GraphicsScreen::CopyPixelRow(const GraphicsScreen& from, int y) {
+  if (y < 0 || y >= kHeight) return;
+  std::copy_n(from.pixels_.begin() + y * kWidth, kWidth, pixels_.begin() + y * kWidth);
+}
+
+void GraphicsScreen::CopyTextLayer(const GraphicsScreen& from) {
+  text_ = from.text_;
+  written_ = from.written_;
+  textRow_ = from.textRow_;
+  textCol_ = from.textCol_;
+}
+
 void GraphicsScreen::SetPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
   pixels_[y * kWidth + x] = PlaneColour(colour);

@@ -66,6 +66,9 @@ class GraphicsScreen {
 
   using PixelVector = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
   const PixelVector& Pixels() const { return pixels_; }
+  // Copies one pixel row, or the text layer, of another screen: keeping a copy up to date by its changes.
+  void CopyPixelRow(const GraphicsScreen& from, int y);
+  void CopyTextLayer(const GraphicsScreen& from);
 
  private:
   static bool InText(int row, int col) {

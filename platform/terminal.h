@@ -52,6 +52,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   bool shapeKnown_ = false;  // the terminal told its cursor shape
   size_t shapeLength_ = 0;
   TextFrameRenderer renderer_;
+  GraphicsFrameRenderer graphicsRenderer_;  // keeps the last graphics picture, for repaints too
   bool restored_ = false;
   bool tooSmall_ = false;
   bool noticeShown_ = false;
@@ -60,6 +61,4 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   ScreenMode mode_ = ScreenMode::kText;
   bool havePicture_ = false;
   TextScreen text_;
-  GraphicsScreen graphics_;
-  bool graphicsShown_ = false;  // the terminal shows graphics_ as it is
 };

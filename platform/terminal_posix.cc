@@ -185,17 +185,6 @@ termios RawMode(const termios& saved) {
   return raw;
 }
 
-bool SameGraphics(const GraphicsScreen& a, const GraphicsScreen& b) {
-  if (a.Pixels() != b.Pixels()) return false;
-  for (int row = 1; row <= GraphicsScreen::kTextRows; ++row) {
-    for (int col = 1; col <= GraphicsScreen::kTextCols; ++col) {
-      if (a.TextAt(row, col) != b.TextAt(row, col) || a.TextWritten(row, col) != b.TextWritten(row, col))
-        return false;
-    }
-  }
-  return true;
-}
-
 // The parameters of a primary device attributes answer (ESC [ ? 62 ; 4 ; 22 c): attribute 4 is sixel.
 bool AnswerHasSixel(const std::string& answer) {
   size_t start = answer.find("\x1b[?");
@@ -460,7 +449,7 @@ void Terminal::HandleWakeUps() {
 
 void Terminal::Repaint() {
   renderer_.Invalidate();
-  graphicsShown_ = false;
+  graphicsRenderer_.Invalidate();
   noticeShown_ = tooSmall_;
   if (tooSmall_) {
     WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + SizeNotice(caps_.cols, caps_.rows));
@@ -470,8 +459,7 @@ void Terminal::Repaint() {
   if (mode_ == ScreenMode::kText) {
     WriteAll(renderer_.Render(text_));
   } else {
-    WriteAll("\x1b[?25l" + RenderGraphicsFrame(graphics_, caps_));
-    graphicsShown_ = true;
+    WriteAll("\x1b[?25l" + graphicsRenderer_.RenderAgain(caps_));
   }
 }
 
@@ -481,12 +469,8 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
   mode_ = mode;
   havePicture_ = true;
   text_ = text;
-  if (mode == ScreenMode::kGraphics) {
-    if (graphicsShown_ && !modeChanged && SameGraphics(graphics, graphics_)) return;
-    graphics_ = graphics;
-    graphicsShown_ = false;
-  }
   if (tooSmall_) {
+    if (mode == ScreenMode::kGraphics) graphicsRenderer_.Keep(graphics);
     if (!noticeShown_) Repaint();
     return;
   }
@@ -501,8 +485,10 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
       gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
     }
   } else {
-    WriteAll("\x1b[?25l" + RenderGraphicsFrame(graphics_, caps_));
-    graphicsShown_ = true;
+    // Into graphics the terminal shows none of the picture; after that only what changed is sent.
+    if (modeChanged) graphicsRenderer_.Invalidate();
+    std::string frame = graphicsRenderer_.Render(graphics, caps_);
+    if (!frame.empty()) WriteAll("\x1b[?25l" + frame);
   }
 }
 

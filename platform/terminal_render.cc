@@ -102,6 +102,10 @@ constexpr int kHighlightBackground = 7;
 
 }  // namespace
 
+void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col) {
+  if (atRow != row || atCol != col) MoveFrom(out, atRow, atCol, row, col);
+}
+
 std::string SgrForeground(int pcColour, bool trueColour) {
   pcColour &= 15;
   if (trueColour) return "38;2;" + Rgb24(pcColour);

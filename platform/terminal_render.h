@@ -19,6 +19,10 @@ enum class GlyphSet { kUnicode, kNoBraille, kAscii };
 std::string SgrForeground(int pcColour, bool trueColour);
 std::string SgrBackground(int pcColour, bool trueColour);
 
+// The shortest cursor move from where the cursor is (atRow 0: unknown; atCol 0: the row is known, the
+// column not) to a cell, appended to out.
+void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col);
+
 class TextFrameRenderer {
  public:
   explicit TextFrameRenderer(bool trueColour = false)

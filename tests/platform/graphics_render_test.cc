@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,6 +47,13 @@ struct Term {
         sixel = s.substr(i + 2, end - i - 2);
         sixelAt = {row, col};
         i = end + 2;
+        if (cellW > 0) Blit(sixel);
+      } else if (ch == '\r') {
+        col = 1;
+        ++i;
+      } else if (ch == '\n') {
+        ++row;
+        ++i;
       } else {
         ASSERT_GE(ch, 0x20) << "control byte " << int(ch);
         char32_t cp = ch;
@@ -77,6 +85,14 @@ struct Term {
     if (final == 'H') {
       row = p.size() > 0 && p[0] ? p[0] : 1;
       col = p.size() > 1 && p[1] ? p[1] : 1;
+    } else if (final == 'G') {
+      col = p[0] ? p[0] : 1;
+    } else if (final == 'C') {
+      col += p[0] ? p[0] : 1;
+    } else if (final == 'B') {
+      row += p[0] ? p[0] : 1;
+    } else if (final == 'X') {
+      for (int k = 0; k < (p[0] ? p[0] : 1) && col + k <= cols; ++k) Erase(row, col + k);
     } else if (final == 'm') {
       for (size_t k = 0; k < p.size(); ++k) {
         int v = p[k];
@@ -100,6 +116,41 @@ struct Term {
 
   const Cell& At(int r, int c) const { return cells[(r - 1) * cols + (c - 1)]; }
 
+  // With a cell size the pixels of sixel images are kept too, placed at the cursor's cell; an image
+  // covers the text of its cells and an erase blanks both.
+  void KeepPixels(int w, int h) {
+    cellW = w;
+    cellH = h;
+    canvas.assign(size_t(rows) * h * cols * w, -2);
+  }
+  void Erase(int r, int c) {
+    cells[(r - 1) * cols + (c - 1)] = {};
+    for (int y = (r - 1) * cellH; y < r * cellH; ++y) {
+      for (int x = (c - 1) * cellW; x < c * cellW; ++x) canvas[size_t(y) * cols * cellW + x] = -2;
+    }
+  }
+  void Blit(const std::string& dcs);
+  // What shows in each cell: its text glyph and colours, or the pixels under it.
+  std::vector<int> Visible(int gridRows, int gridCols) const {
+    std::vector<int> v;
+    for (int r = 1; r <= gridRows; ++r) {
+      for (int c = 1; c <= gridCols; ++c) {
+        const Cell& cell = At(r, c);
+        if (cell.cp != 0) {
+          v.insert(v.end(),
+                   {-1, int(cell.cp), cell.cp == U' ' ? 0 : cell.fg, cell.bg});  // a blank has no colour
+          continue;
+        }
+        for (int y = (r - 1) * cellH; y < r * cellH; ++y) {
+          for (int x = (c - 1) * cellW; x < c * cellW; ++x) v.push_back(canvas[size_t(y) * cols * cellW + x]);
+        }
+      }
+    }
+    return v;
+  }
+
+  int cellW = 0, cellH = 0;
+  std::vector<int> canvas;
   int rows, cols;
   std::vector<Cell> cells;
   int row = 1, col = 1, fg = -1, bg = -1;
@@ -183,6 +234,20 @@ SixelImage DecodeSixel(const std::string& dcs) {
     }
   }
   return img;
+}
+
+void Term::Blit(const std::string& dcs) {
+  const SixelImage img = DecodeSixel(dcs);
+  const int x0 = (sixelAt.second - 1) * cellW, y0 = (sixelAt.first - 1) * cellH;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      if (img.At(x, y) >= 0) canvas[size_t(y0 + y) * cols * cellW + (x0 + x)] = img.At(x, y);
+    }
+  }
+  for (int r = y0 / cellH; r < (y0 + img.height + cellH - 1) / cellH && r < rows; ++r) {
+    for (int c = x0 / cellW; c < (x0 + img.width + cellW - 1) / cellW && c < cols; ++c)
+      cells[r * cols + c] = {};
+  }
 }
 
 // A deterministic scatter of every colour over the screen, with runs long and short.
@@ -318,6 +383,71 @@ TEST(GraphicsSixel, ScalesToTheRowsThatFitAboveTheLastOne) {
         wrong += img.At(x, y) != g.Pixel(x * 640 / c.width, y * 480 / c.height);
     }
     EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+  }
+}
+
+// A star field with a pointer moving over it and its texts changing: every patched frame leaves the
+// terminal showing what a complete frame of the same screen shows, and is a small part of one.
+TEST(GraphicsPatch, PatchedFramesShowWhatACompleteFrameShows) {
+  struct Case {
+    const char* what;
+    TerminalCaps caps;
+    size_t limit;  // bytes a pointer move may take
+  } cases[] = {
+      {"glyphs", {false, false, 80, 30}, 150},
+      {"glyphs, short terminal, true colour", {false, true, 100, 25}, 250},
+      {"sixel", {true, false, 80, 31, 8, 16}, 1024},
+      {"sixel, scaled", {true, false, 80, 25, 10, 20}, 1024},
+  };
+  for (const Case& k : cases) {
+    GraphicsScreen g;
+    uint32_t seed = 99;
+    for (int n = 0; n < 120; ++n) {
+      seed = seed * 1103515245 + 12345;
+      g.Circle(int(seed >> 8) % 360, int(seed >> 18) % 320, 2, 1 + int(seed >> 4) % 15);
+    }
+    g.Line(370, 1, 370, 330, 15);
+    g.Locate(7, 12);  // a label that the pointer's first place overlaps
+    g.Print("Orrin");
+    const bool sixel = k.caps.sixel;
+    const int gridRows = std::min(30, k.caps.rows - (sixel ? 1 : 0));
+    const int gridCols = std::min(80, k.caps.cols);
+    GraphicsFrameRenderer renderer;
+    Term shown(k.caps.rows, k.caps.cols);
+    shown.KeepPixels(sixel ? k.caps.cellWidth : 1, sixel ? k.caps.cellHeight : 1);
+    shown.Feed(renderer.Render(g, k.caps));
+    EXPECT_EQ(renderer.Render(g, k.caps), "") << k.what << ": nothing changed";
+    int x = 100, y = 100;
+    for (int step = 0; step < 12; ++step) {
+      auto mark = [&g](int cx, int cy, int colour) {
+        for (int d = 4; d <= 7; ++d) {
+          g.SetPixel(cx - d, cy - d, colour);
+          g.SetPixel(cx + d, cy + d, colour);
+          g.SetPixel(cx - d, cy + d, colour);
+          g.SetPixel(cx + d, cy - d, colour);
+        }
+      };
+      mark(x, y, 0);
+      x = 20 + (x + 37 * step) % 330;
+      y = 20 + (y + 53) % 290;
+      mark(x, y, 14);
+      g.Locate(2, 48);
+      g.Print("Xpos/Ypos=" + std::to_string(x) + "/" + std::to_string(y));
+      g.Locate(4, 48);
+      g.Print(step % 3 ? "Planet Name: Tollimar" : "Planet Name: Ux");
+      const std::string patch = renderer.Render(g, k.caps);
+      shown.Feed(patch);
+      Term full(k.caps.rows, k.caps.cols);
+      full.KeepPixels(sixel ? k.caps.cellWidth : 1, sixel ? k.caps.cellHeight : 1);
+      full.Feed(RenderGraphicsFrame(g, k.caps));
+      // Compared as a flag: the pictures are too large to print.
+      ASSERT_TRUE(shown.Visible(gridRows, gridCols) == full.Visible(gridRows, gridCols))
+          << k.what << " step " << step;
+      EXPECT_LE(patch.size(), k.limit) << k.what << " step " << step;
+    }
+    // A complete frame again after Invalidate, as after a resize.
+    renderer.Invalidate();
+    EXPECT_EQ(renderer.Render(g, k.caps), RenderGraphicsFrame(g, k.caps)) << k.what;
   }
 }
 
