@@ -53,7 +53,7 @@ const std::vector<ScreenKeys> kScreens = {
      "P , . / edit the populations, F9 F10 the defences, F1 to F6 type, notes, growth and star gate, the "
      "digits the factories, Alt-S saves; Ctrl and shifted keys act on every planet of the owner",
      {
-         {"Ctrl-Enter", "edit the name (Ctrl-J does the same)"},
+         {"Ctrl-Enter", "edit the name, which must begin with a letter (Ctrl-J does the same)"},
          {"\",\", \".\", \"/\"", "edit the first, second or third maximum population"},
          {"\"p\", \"P\"", "edit the population"},
          {"F9", "edit the shields"},
