@@ -18,7 +18,8 @@ const std::vector<ScreenKeys> kScreens = {
          {"PgUp, PgDn", "the previous or the next page"},
          {"Home, End", "the first or the last saved game"},
          {"Left, Right", "a third or two thirds of the way down the page"},
-         {"Enter", "open the highlighted saved game"},
+         {"Enter", "open the highlighted saved game; one that cannot be written is refused, with the reason "
+                   "beside the list"},
          {"Esc", "at the start: end the program; from Load Game: keep the saved game that is open"},
      }},
     {"Main menu",
