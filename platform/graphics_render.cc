@@ -1,7 +1,9 @@
 #include "platform/graphics_render.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -38,11 +40,24 @@ void MoveTo(std::string& out, int row, int col) {
 }
 
 // Foreground and background as SGR parameters: exact colours where the terminal has them, else the
-// sixteen ANSI colours (whose order swaps the PC's red and blue bits).
-void SetColours(std::string& out, int fg, int bg, bool trueColour) {
+// sixteen ANSI colours (whose order swaps the PC's red and blue bits); with eight, bright as bold; with
+// none, a coloured background as reverse video.
+void SetColours(std::string& out, int fg, int bg, const TerminalCaps& caps) {
   auto ansi = [](int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); };
   out += "\x1b[";
-  if (trueColour) {
+  if (caps.colours == ColourDepth::kNone) {
+    out += bg != 0 ? "0;7m" : "0m";
+    return;
+  }
+  if (caps.colours == ColourDepth::k8) {
+    out += fg >= 8 ? "0;1;" : "0;";
+    AppendNumber(out, 30 + ansi(fg & 7));
+    out += ';';
+    AppendNumber(out, 40 + ansi(bg & 7));
+    out += 'm';
+    return;
+  }
+  if (caps.trueColour) {
     const Rgb& f = kVgaPalette[fg];
     const Rgb& b = kVgaPalette[bg];
     out += "38;2;" + std::to_string(f.r) + ';' + std::to_string(f.g) + ';' + std::to_string(f.b);
@@ -71,12 +86,55 @@ void ClearOutside(std::string& out, const Grid& grid, const TerminalCaps& caps) 
   }
 }
 
-// One terminal cell of the glyph form, packed as code point << 8 | colour. A text cell's code point is
-// kTextGlyph + its CP437 byte.
+// One terminal cell of the glyph form, packed as code point << 8 | colour, kOnPointer added to the colour
+// for the pointer's cell. A text cell's code point is kTextGlyph + its CP437 byte.
 constexpr uint32_t kTextGlyph = 0x110000;
 constexpr uint32_t kBlankGlyph = uint32_t(' ') << 8;
+constexpr uint32_t kOnPointer = 0x10;
 
-uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int col) {
+// The star map's pointer: a diagonal cross in yellow, arms 4 to 7 pixels out from a planet's centre. In
+// cells it would blur into the planets beside it, so the glyph form leaves its pixels out and shows the
+// cell at its centre in black on yellow instead, the only cell with a background. Where it moves, a
+// pixel at distance 4 changes in the centre cell, so a redraw of changed cells redraws that one too.
+constexpr int kPointerColour = 14;
+using Pointers = std::vector<std::pair<int, int>>;
+
+bool PointerAt(const GraphicsScreen& screen, int cx, int cy) {
+  if (cx < 7 || cy < 7 || cx + 7 >= GraphicsScreen::kWidth || cy + 7 >= GraphicsScreen::kHeight) return false;
+  for (int d = 4; d <= 7; ++d) {
+    if (screen.Pixel(cx - d, cy - d) != kPointerColour || screen.Pixel(cx - d, cy + d) != kPointerColour ||
+        screen.Pixel(cx + d, cy - d) != kPointerColour || screen.Pixel(cx + d, cy + d) != kPointerColour)
+      return false;
+  }
+  return true;
+}
+
+Pointers FindPointers(const GraphicsScreen& screen) {
+  Pointers found;
+  const uint8_t* pixels = screen.Pixels().data();
+  // Found by the top-left arm's tip, 7 pixels up and left of the centre.
+  for (int y = 0; y + 14 < GraphicsScreen::kHeight; ++y) {
+    const uint8_t* row = pixels + size_t(y) * GraphicsScreen::kWidth;
+    const uint8_t* end = row + GraphicsScreen::kWidth - 14;
+    for (const uint8_t* p = row;
+         (p = static_cast<const uint8_t*>(std::memchr(p, kPointerColour, size_t(end - p)))); ++p) {
+      const int x = int(p - row);
+      if (PointerAt(screen, x + 7, y + 7)) found.push_back({x + 7, y + 7});
+    }
+  }
+  return found;
+}
+
+bool OnPointer(const Pointers& pointers, int x, int y) {
+  for (auto [cx, cy] : pointers) {
+    int dx = x - cx, dy = y - cy;
+    if ((dx == dy || dx == -dy) && std::abs(dx) >= 4 && std::abs(dx) <= 7) return true;
+  }
+  return false;
+}
+
+uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int col, GlyphSet glyphs,
+                   const Pointers& pointers) {
   const int x0 = col * kCellW;
   const int y0 = grid.PixelTop(row);
   const int y1 = grid.PixelTop(row + 1);
@@ -93,7 +151,7 @@ uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int 
         const uint8_t* row = pixels + size_t(y) * GraphicsScreen::kWidth;
         for (int x = x0 + i * kCellW / 2; x < x0 + (i + 1) * kCellW / 2; ++x) {
           int c = row[x];
-          if (c != 0) {
+          if (c != 0 && !(c == kPointerColour && !pointers.empty() && OnPointer(pointers, x, y))) {
             ++counts[c];
             bits |= kDotBit[i][j];
           }
@@ -101,14 +159,25 @@ uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int 
       }
     }
   }
-  if (bits == 0) return kBlankGlyph;
+  bool pointer = false;
+  for (auto [cx, cy] : pointers) pointer = pointer || (cx >= x0 && cx < x0 + kCellW && cy >= y0 && cy < y1);
+  if (bits == 0) return pointer ? kBlankGlyph | kOnPointer : kBlankGlyph;
   // The colour that covers most of the lit pixels; a tie goes to the lower number.
   int best = 1;
   for (int c = 2; c < 16; ++c) {
     if (counts[c] > counts[best]) best = c;
   }
-  return uint32_t(0x2800 + bits) << 8 | uint32_t(best);
+  const bool top = bits & 0x1B, bottom = bits & 0xE4;  // dots of rows 1-2, rows 3-4
+  uint32_t cp = 0x2800 + uint32_t(bits);
+  if (glyphs == GlyphSet::kNoBraille) cp = top && bottom ? 0x2588 : top ? 0x2580 : 0x2584;  // half-blocks
+  if (glyphs == GlyphSet::kAscii) cp = top && bottom ? ':' : top ? '\'' : '.';
+  // On the pointer's yellow the planet is drawn in black.
+  return cp << 8 | (pointer ? kOnPointer : uint32_t(best));
 }
+
+// The colours of a packed cell.
+int CellFg(uint32_t cell) { return int(cell & 0x0F); }
+int CellBg(uint32_t cell) { return (cell & kOnPointer) ? kPointerColour : 0; }
 
 // The text row shown on each grid row and column (0-based), 0 where none is: the last of the rows
 // mapped there that has text in that column.
@@ -135,10 +204,11 @@ std::vector<uint16_t> TextGlyphsOnGrid(const GraphicsScreen& screen, const Grid&
   return glyphs;
 }
 
-void AppendGlyph(std::string& out, uint32_t glyph) {
+void AppendGlyph(std::string& out, uint32_t glyph, GlyphSet glyphs) {
   const uint32_t cp = glyph >> 8;
   if (cp >= kTextGlyph) {
-    out += Cp437ToUtf8(uint8_t(cp - kTextGlyph));
+    const uint8_t ch = uint8_t(cp - kTextGlyph);
+    out += glyphs == GlyphSet::kAscii ? Cp437ToAscii(ch) : Cp437ToUtf8(ch);
   } else if (cp < 0x80) {
     out += char(cp);
   } else {
@@ -147,14 +217,16 @@ void AppendGlyph(std::string& out, uint32_t glyph) {
 }
 
 std::vector<uint32_t> GlyphCells(const GraphicsScreen& screen, const Grid& grid,
-                                 const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf) {
+                                 const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf,
+                                 GlyphSet glyphs) {
   std::vector<uint32_t> cells(size_t(grid.rows) * grid.cols);
   const std::vector<uint8_t> text = TextRowsOnGrid(screen, grid, rowOf);
+  const Pointers pointers = FindPointers(screen);
   for (int r = 0; r < grid.rows; ++r) {
     for (int c = 0; c < grid.cols; ++c) {
       const size_t i = size_t(r) * grid.cols + c;
       cells[i] = text[i] ? (kTextGlyph + screen.TextAt(text[i], c + 1)) << 8 | kTextColour
-                         : PixelCell(screen, grid, r, c);
+                         : PixelCell(screen, grid, r, c, glyphs, pointers);
     }
   }
   return cells;
@@ -163,19 +235,19 @@ std::vector<uint32_t> GlyphCells(const GraphicsScreen& screen, const Grid& grid,
 std::string RenderGlyphs(const GraphicsScreen& screen, const TerminalCaps& caps,
                          std::vector<uint32_t>* shown = nullptr) {
   const Grid grid = GridFor(caps, 0);
-  std::vector<uint32_t> cells = GlyphCells(screen, grid, MapGraphicsTextRows(screen, grid.rows));
+  std::vector<uint32_t> cells = GlyphCells(screen, grid, MapGraphicsTextRows(screen, grid.rows), caps.glyphs);
   std::string out = "\x1b[0m";
   for (int r = 0; r < grid.rows; ++r) {
     MoveTo(out, r + 1, 1);
     int current = -1;
     for (int c = 0; c < grid.cols; ++c) {
       const uint32_t cell = cells[size_t(r) * grid.cols + c];
-      const int fg = int(cell & 0xFF);
-      if (fg != current) {
-        SetColours(out, fg, 0, caps.trueColour);
-        current = fg;
+      const int pen = int(cell & 0xFF);
+      if (pen != current) {
+        SetColours(out, CellFg(cell), CellBg(cell), caps);
+        current = pen;
       }
-      AppendGlyph(out, cell);
+      AppendGlyph(out, cell, caps.glyphs);
     }
   }
   ClearOutside(out, grid, caps);
@@ -297,7 +369,7 @@ std::string RenderSixel(const GraphicsScreen& screen, const TerminalCaps& caps) 
         continue;
       }
       if (!coloured) {
-        SetColours(out, kTextColour, 0, caps.trueColour);
+        SetColours(out, kTextColour, 0, caps);
         coloured = true;
       }
       MoveTo(out, rowOf[t], c);
@@ -361,7 +433,8 @@ namespace {
 
 bool SameLayout(const TerminalCaps& a, const TerminalCaps& b) {
   return a.sixel == b.sixel && a.trueColour == b.trueColour && a.cols == b.cols && a.rows == b.rows &&
-         a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight;
+         a.cellWidth == b.cellWidth && a.cellHeight == b.cellHeight && a.colours == b.colours &&
+         a.glyphs == b.glyphs;
 }
 
 // The grid cells whose pixels or text differ between two screens (1 in the cell's place), with the
@@ -450,6 +523,7 @@ std::string GraphicsFrameRenderer::PatchGlyphs(const GraphicsScreen& screen,
                                                const std::vector<uint8_t>& dirty) {
   const Grid grid = GridFor(caps_, 0);
   const std::vector<uint8_t> text = TextRowsOnGrid(screen, grid, rowOf_);
+  const Pointers pointers = FindPointers(screen);
   std::string out;
   int atRow = 0, atCol = 0;
   for (int r = 0; r < grid.rows; ++r) {
@@ -457,20 +531,24 @@ std::string GraphicsFrameRenderer::PatchGlyphs(const GraphicsScreen& screen,
       const size_t i = size_t(r) * grid.cols + c;
       if (!dirty[i]) continue;
       const uint32_t cell = text[i] ? (kTextGlyph + screen.TextAt(text[i], c + 1)) << 8 | kTextColour
-                                    : PixelCell(screen, grid, r, c);
+                                    : PixelCell(screen, grid, r, c, caps_.glyphs, pointers);
       if (cell == glyphs_[i]) continue;
       glyphs_[i] = cell;
       AppendCursorMove(out, atRow, atCol, r + 1, c + 1);
-      const int fg = int(cell & 0xFF);
-      if (penFg_ < 0) {
-        SetColours(out, fg, 0, caps_.trueColour);
-        penFg_ = fg;
-      } else if (fg != penFg_ && cell != kBlankGlyph) {
-        // The background stays black throughout; a blank shows only that.
-        out += "\x1b[" + SgrForeground(fg, caps_.trueColour) + 'm';
-        penFg_ = fg;
+      const int pen = int(cell & 0xFF);
+      const bool fullColours = caps_.colours == ColourDepth::k16 || caps_.colours == ColourDepth::kTrue;
+      if (penFg_ < 0 || (pen != penFg_ && (penFg_ & int(kOnPointer)) != (pen & int(kOnPointer)))) {
+        SetColours(out, CellFg(cell), CellBg(cell), caps_);
+        penFg_ = pen;
+      } else if (pen != penFg_ && cell != kBlankGlyph) {
+        // The background is as it was (black but under the pointer); a blank shows only that.
+        if (fullColours)
+          out += "\x1b[" + SgrForeground(CellFg(cell), caps_.trueColour) + 'm';
+        else
+          SetColours(out, CellFg(cell), CellBg(cell), caps_);
+        penFg_ = pen;
       }
-      AppendGlyph(out, cell);
+      AppendGlyph(out, cell, caps_.glyphs);
       atRow = r + 1;
       atCol = c + 1 == caps_.cols ? 0 : c + 2;
     }
@@ -540,7 +618,7 @@ std::string GraphicsFrameRenderer::PatchSixel(const std::vector<uint16_t>& textB
       int end = c + 1;
       while (end < grid.cols && inRect[at(r, end)] && textBefore[at(r, end)] && !textNow[at(r, end)]) ++end;
       if (penFg_ < 0) {
-        SetColours(out, kTextColour, 0, caps_.trueColour);
+        SetColours(out, kTextColour, 0, caps_);
         penFg_ = kTextColour;
       }
       MoveTo(out, r + 1, c + 1);
@@ -563,7 +641,7 @@ std::string GraphicsFrameRenderer::PatchSixel(const std::vector<uint16_t>& textB
       if (!textNow[i] || !(inRect[i] || textNow[i] != textBefore[i])) continue;
       AppendCursorMove(out, atRow, atCol, r + 1, c + 1);
       if (penFg_ != kTextColour) {
-        SetColours(out, kTextColour, 0, caps_.trueColour);
+        SetColours(out, kTextColour, 0, caps_);
         penFg_ = kTextColour;
       }
       out += Cp437ToUtf8(uint8_t(textNow[i] - 1));

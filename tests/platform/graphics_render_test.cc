@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "support/terminal_model.h"
 
 namespace {
 
@@ -452,3 +455,86 @@ TEST(GraphicsPatch, PatchedFramesShowWhatACompleteFrameShows) {
 }
 
 }  // namespace
+
+// The map's pointer in the glyph form: its arms are left out of the cells (they would blur into the
+// planets beside it), and the cell at its centre alone has a background, in every colour depth and glyph
+// set. The Linux console gets half-blocks, never braille; without colour no colour is sent.
+TEST(GraphicsGlyphs, PointerStandsOutFromPlanetsInEveryForm) {
+  GraphicsScreen g;
+  auto disc = [&g](int x, int y, int colour) {
+    g.Circle(x, y, 2, colour);
+    g.Fill(x, y, colour, colour);
+  };
+  disc(100, 100, 14);  // a planet of the yellow owner, as yellow as the pointer
+  disc(204, 100, 10);
+  disc(220, 100, 9);  // next to the pointer, inside the reach of its arms
+  auto setPointer = [&g](int x, int y, int colour) {
+    for (int d = 4; d <= 7; ++d) {
+      for (auto [sx, sy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
+        g.SetPixel(x + sx * d, y + sy * d, colour);
+    }
+  };
+  setPointer(204, 100, 14);
+  struct Case {
+    const char* what;
+    ColourDepth colours;
+    GlyphSet glyphs;
+  };
+  const Case cases[] = {
+      {"16 colours, braille", ColourDepth::k16, GlyphSet::kUnicode},
+      {"Linux console", ColourDepth::k16, GlyphSet::kNoBraille},
+      {"no colour", ColourDepth::kNone, GlyphSet::kUnicode},
+      {"8 colours, ASCII", ColourDepth::k8, GlyphSet::kAscii},
+  };
+  for (const Case& c : cases) {
+    TerminalCaps caps;
+    caps.cols = 80;
+    caps.rows = 30;
+    caps.colours = c.colours;
+    caps.glyphs = c.glyphs;
+    // Drawn first at the yellow planet, then moved as the map moves it: erased in black and drawn again;
+    // the second frame sends only the cells that changed.
+    setPointer(204, 100, 0);
+    setPointer(100, 100, 14);
+    GraphicsScreen first = g;
+    setPointer(100, 100, 0);
+    setPointer(204, 100, 14);
+    GraphicsFrameRenderer renderer;
+    TerminalModel t(80, 30, false);
+    t.Play(renderer.Render(first, caps));
+    std::string out = renderer.Render(g, caps);
+    t.Play(out);
+    EXPECT_EQ(t.Unknown(), "") << c.what;
+    // Pixel (x, y) is in cell row y / 16 + 1, column x / 8 + 1.
+    std::vector<std::pair<int, int>> marked;
+    for (int row = 1; row <= 30; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        const ModelCell& cell = t.At(row, col);
+        if (c.colours == ColourDepth::kNone ? cell.reverse : cell.bg > 0) marked.push_back({row, col});
+      }
+    }
+    EXPECT_EQ(marked, (std::vector<std::pair<int, int>>{{100 / 16 + 1, 204 / 8 + 1}})) << c.what;
+    // The arms' own cells above and below the pointer hold nothing.
+    EXPECT_EQ(t.At(93 / 16 + 1, 197 / 8 + 1).glyph, " ") << c.what;
+    EXPECT_EQ(t.At(107 / 16 + 1, 211 / 8 + 1).glyph, " ") << c.what;
+    // The yellow planet stays a plain yellow glyph.
+    const ModelCell& yellow = t.At(100 / 16 + 1, 100 / 8 + 1);
+    EXPECT_NE(yellow.glyph, " ") << c.what;
+    if (c.colours == ColourDepth::k16) EXPECT_EQ(yellow.fg, 14) << c.what;
+    bool braille = out.find("\xe2\xa0") != std::string::npos || out.find("\xe2\xa1") != std::string::npos ||
+                   out.find("\xe2\xa2") != std::string::npos || out.find("\xe2\xa3") != std::string::npos;
+    EXPECT_EQ(braille, c.glyphs == GlyphSet::kUnicode) << c.what;
+    if (c.glyphs == GlyphSet::kAscii) {
+      for (unsigned char ch : out) EXPECT_LT(ch, 0x80) << c.what;
+    }
+    if (c.colours == ColourDepth::kNone) {
+      // Every SGR is a reset, optionally with reverse video.
+      for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (out[end] != 'm') continue;
+        std::string params = out.substr(at + 2, end - at - 2);
+        EXPECT_TRUE(params == "0" || params == "0;7") << params;
+      }
+    }
+  }
+}
