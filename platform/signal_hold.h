@@ -1,7 +1,7 @@
 #pragma once
-// Holds back the signals that end or stop the program (interrupt, terminate, hang-up, quit, suspend) for as
-// long as the object lives, so a save is never cut off between its writes; a signal that came meanwhile is
-// delivered when the object goes.
+// Holds back the signals that end or stop the program (interrupt, terminate, hang-up, quit, suspend, the
+// user and timer signals) for as long as the object lives, so a save is never cut off between its writes;
+// a signal that came meanwhile is delivered when the object goes.
 #include <memory>
 
 class HoldEndingSignals {

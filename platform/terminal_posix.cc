@@ -38,6 +38,10 @@ constexpr int kAttributesWait = 100;
 constexpr int kMinRows = 24;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Faults of the program and the other signals whose default ends it: the terminal is put back, then the
+// signal is raised again with its default action, so the status (and a core dump) tell the real cause.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,  SIGABRT,   SIGSYS, SIGTRAP,
+                                 SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
 
 // Signal handlers can reach nothing but this: the open terminal's settings and its wake-up pipe. It is the
 // one piece of state outside the editor, and only async-signal-safe calls touch it.
@@ -106,6 +110,12 @@ void OnFatalSignal(int sig) {
   _exit(128 + sig);
 }
 
+// Installed with SA_RESETHAND | SA_NODEFER: the raise below meets the default action at once.
+void OnCrashSignal(int sig) {
+  LeaveTerminal();
+  raise(sig);
+}
+
 void OnSuspend(int);
 
 void InstallSuspend() {
@@ -155,6 +165,11 @@ void InstallHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnFatalSignal;
   for (int sig : kFatalSignals) sigaction(sig, &action, &gSignals.previous[sig]);
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_handler = OnCrashSignal;
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : kCrashSignals) sigaction(sig, &crash, &gSignals.previous[sig]);
   sigaction(SIGTSTP, nullptr, &gSignals.previous[SIGTSTP]);
   InstallSuspend();
   action.sa_handler = OnResize;
@@ -164,6 +179,7 @@ void InstallHandlers() {
 
 void RemoveHandlers() {
   for (int sig : kFatalSignals) sigaction(sig, &gSignals.previous[sig], nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &gSignals.previous[sig], nullptr);
   sigaction(SIGTSTP, &gSignals.previous[SIGTSTP], nullptr);
   sigaction(SIGWINCH, &gSignals.previous[SIGWINCH], nullptr);
   std::set_terminate(gSignals.previousTerminate);

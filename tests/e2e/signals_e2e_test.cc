@@ -90,6 +90,28 @@ TEST(SignalEnd, EachSignalAnywhereRestoresTheTerminalAndLeavesTheFile) {
   }
 }
 
+// Faults and the other signals whose default ends the program: the terminal comes back, then the signal
+// takes its default course (the shell sees the signal itself, as without the editor).
+TEST(SignalEnd, FaultSignalsRestoreTheTerminalThenEndByTheSignal) {
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
+    TmuxSession tmux(Wrapped("ulimit -c 0; "), dir.Path());
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+    tmux.SendKeys({"F2"});
+    ASSERT_TRUE(tmux.WaitFor("--- Main Data Editing ---"));
+    const std::string pid = WaitForLine(dir.File("pid.txt"));
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
+    EXPECT_EQ(WaitForLine(dir.File("status.txt")), std::to_string(128 + sig));
+    EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
+    EXPECT_EQ(PaneModes(tmux), "0 1") << "main screen and cursor back";
+    EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+  }
+}
+
 TEST(SignalEnd, AFileErrorRestoresTheTerminalAndPrintsTheMessage) {
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
