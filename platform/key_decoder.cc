@@ -363,7 +363,7 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
-// A UTF-8 character at `start`; `prefix` bytes before it belong to the key (an Alt ESC).
+// A UTF-8 character at `start`; the bytes before it belong to the key (an Alt ESC, then `alt` is set).
 DecodedKey DecodeUtf8(std::string_view b, size_t start, bool noMoreBytes, bool alt) {
   uint8_t lead = static_cast<uint8_t>(b[start]);
   size_t len = Utf8Length(lead);

@@ -11,9 +11,6 @@ class HoldEndingSignals {
   HoldEndingSignals(const HoldEndingSignals&) = delete;
   HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
 
-  // True when the signals are held back right now (for tests).
-  static bool Held();
-
  private:
   struct Saved;
   std::unique_ptr<Saved> saved_;

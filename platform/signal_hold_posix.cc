@@ -25,10 +25,4 @@ HoldEndingSignals::HoldEndingSignals() : saved_(std::make_unique<Saved>()) {
 
 HoldEndingSignals::~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &saved_->mask, nullptr); }
 
-bool HoldEndingSignals::Held() {
-  sigset_t now;
-  sigprocmask(SIG_BLOCK, nullptr, &now);
-  return sigismember(&now, SIGINT) && sigismember(&now, SIGTERM) && sigismember(&now, SIGHUP);
-}
-
 void IgnoreFileSizeLimitSignal() { signal(SIGXFSZ, SIG_IGN); }

@@ -8,9 +8,9 @@
 #include <map>
 #include <set>
 
-#include "platform/signal_hold.h"
 #include "support/faulty_fs.h"
 #include "support/game_files.h"
+#include "support/signals_held.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -201,14 +201,14 @@ TEST_F(SaveWriteTest, SignalsThatEndTheProgramWaitUntilTheWriteIsDone) {
   game.planets[1][60] ^= 0xFF;
   game.planetaryReserves ^= 1;
   std::vector<bool> heldDuringCalls;
-  fs.onCall = [&](Call, int) { heldDuringCalls.push_back(HoldEndingSignals::Held()); };
+  fs.onCall = [&](Call, int) { heldDuringCalls.push_back(EndingSignalsHeld()); };
   WriteEmpireData(game);
   WritePlanets(game);
   fs.onCall = nullptr;
   // The checks, the backup, the journal, the regions, the flushes and the removal of the journal.
   EXPECT_GT(heldDuringCalls.size(), 10u);
   EXPECT_EQ(std::count(heldDuringCalls.begin(), heldDuringCalls.end(), false), 0);
-  EXPECT_FALSE(HoldEndingSignals::Held()) << "held back only while writing";
+  EXPECT_FALSE(EndingSignalsHeld()) << "held back only while writing";
   CloseSaveGame(game);
 }
 
