@@ -67,11 +67,10 @@ std::optional<KeyCode> KeyFromName(std::string_view name) {
   for (const auto& k : KeyNames())
     if (EqualNoCase(k.name, name)) return k.code;
   // A few spellings people use.
-  // clang-format off
-  static const KeyName kAliases[] = {{"Escape", kEsc},   {"Return", kEnter},   {"Delete", kDel},
-                                     {"Insert", kIns},   {"PageUp", kPgUp},    {"PageDown", kPgDn},
-                                     {"BS", kBackspace}, {"Ctrl-PageUp", kCtrlPgUp}, {"Ctrl-PageDown", kCtrlPgDn}};
-  // clang-format on
+  static const KeyName kAliases[] = {
+      {"Escape", kEsc},   {"Return", kEnter},         {"Delete", kDel},
+      {"Insert", kIns},   {"PageUp", kPgUp},          {"PageDown", kPgDn},
+      {"BS", kBackspace}, {"Ctrl-PageUp", kCtrlPgUp}, {"Ctrl-PageDown", kCtrlPgDn}};
   for (const auto& k : kAliases)
     if (EqualNoCase(k.name, name)) return k.code;
   return std::nullopt;
