@@ -2,6 +2,9 @@
 //   script N                   a key script: Enter, then N keys of moves, edits and sorts in the planet list
 //   sink DIR SAVE              the program in this process, its frames sent to a counting sink
 //   spawn RUNS DIR BIN ARGS..  wall time from exec to exit of a program, median and best of RUNS
+//   frames DIR SAVE            full repaints, typing and the star map's pointer, each against its limit
+//   map DIR SAVE MODE DOWNS    the star map with DOWNS pointer moves, rendered (for callgrind)
+//   game DIR PLANETS           a demo game directory whose SAVE1.GAM has that many planets
 //   pty DIR BIN SAVE RUNS      the real program in a pseudo-terminal: first frame (RUNS starts), bytes per
 //                              key, idle wake-ups, peak memory
 // Figures are printed as name=value lines for bench/run to lay out.
@@ -33,9 +36,12 @@
 #include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/files.h"
+#include "platform/graphics_render.h"
 #include "platform/headless.h"
 #include "platform/key_script.h"
 #include "platform/terminal_render.h"
+#include "support/terminal_model.h"
+#include "tools/demo_content.h"
 
 extern char** environ;
 
@@ -237,6 +243,279 @@ int Sink(const std::string& save) {
   const double perKey = (all - base) / static_cast<double>(replay.keys.size() - 1) * 1e6;
   std::printf("sink_replay_keys=%zu\nsink_replay_cpu_us_per_key=%.2f\nsink_replay_mean_bytes=%.0f\n",
               replay.keys.size() - 1, perKey, mix.mean);
+  return 0;
+}
+
+// ---- frames against their limit ----
+
+// What a frame must send at the least: the cells that visibly change between two pictures (blanks by
+// background only), each run reached by the shortest cursor move, colours set only where they change
+// (one SGR with just the changed parameters), glyphs as UTF-8, blank runs as an erase where the terminal
+// erases in the background and that is shorter, and the cursor put back. A picture from nothing adds the
+// clear.
+size_t ColourLength(int colour) {
+  if (colour < 0x1000000) return 2;
+  return 5 + std::to_string((colour >> 16) & 255).size() + std::to_string((colour >> 8) & 255).size() +
+         std::to_string(colour & 255).size() + 2;
+}
+
+bool BlankGlyph(const std::string& g) { return g == " " || g == "\xc2\xa0"; }
+
+bool LooksSame(const ModelCell& a, const ModelCell& b) {
+  if (BlankGlyph(a.glyph) && BlankGlyph(b.glyph)) return a.bg == b.bg;
+  return a == b;
+}
+
+size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, int cols, bool bce) {
+  size_t cost = before ? 0 : 4;  // the clear
+  // From the last picture the cursor is where it was; the colours in force are taken to be the first
+  // ones needed.
+  int atRow = before ? before->CursorRow() : 0, atCol = before ? before->CursorCol() : 0;
+  bool penKnown = false, freePen = before != nullptr;
+  ModelCell pen;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols;) {
+      const ModelCell& cell = after.At(r, c);
+      if (before && LooksSame(before->At(r, c), cell)) {
+        ++c;
+        continue;
+      }
+      std::string move;
+      AppendCursorMove(move, atRow, atCol, r, c);
+      cost += move.size();
+      const bool blank = BlankGlyph(cell.glyph);
+      size_t params = 0, changes = 0;
+      if (!penKnown || pen.bg != cell.bg) params += ColourLength(cell.bg), ++changes;
+      if (!blank && (!penKnown || pen.fg != cell.fg)) params += ColourLength(cell.fg), ++changes;
+      if (!blank && penKnown && pen.blink != cell.blink) params += cell.blink ? 1 : 2, ++changes;
+      if (changes && !freePen) cost += 3 + params + (changes - 1);
+      freePen = false;
+      pen.bg = cell.bg;
+      if (!blank) pen.fg = cell.fg, pen.blink = cell.blink;
+      penKnown = true;
+      if (blank) {
+        // The run goes on over blanks that are already right, up to its last changed cell.
+        int end = c, last = c;
+        for (; end <= cols && BlankGlyph(after.At(r, end).glyph) && after.At(r, end).bg == cell.bg; ++end)
+          if (!(before && LooksSame(before->At(r, end), after.At(r, end)))) last = end;
+        end = last + 1;
+        const size_t n = size_t(end - c);
+        size_t erase = 3 + (n > 1 ? std::to_string(n).size() : 0);
+        if (end <= cols) erase += 4;  // and a move past it
+        cost += bce ? std::min(n, erase) : n;
+        atRow = r;
+        atCol = end > cols ? 0 : end;
+        c = end;
+        continue;
+      }
+      cost += cell.glyph.size();
+      atRow = r;
+      atCol = c == cols ? 0 : c + 1;
+      ++c;
+    }
+  }
+  if (after.CursorVisible()) {
+    std::string move;
+    AppendCursorMove(move, atRow, atCol, after.CursorRow(), after.CursorCol());
+    cost += move.size();
+  }
+  return cost;
+}
+
+// The picture a terminal shows for a screen: a complete frame played into a model terminal.
+std::unique_ptr<TerminalModel> Picture(ScreenMode mode, const TextScreen& text,
+                                       const GraphicsScreen& graphics, const TerminalCaps& caps) {
+  auto model = std::make_unique<TerminalModel>(caps.cols, caps.rows, false);
+  if (mode == ScreenMode::kText) {
+    TextFrameRenderer r(caps.trueColour);
+    model->Play(r.Render(text));
+  } else {
+    model->Play(RenderGraphicsFrame(graphics, caps));
+  }
+  return model;
+}
+
+// Every frame of a run as the terminal presenter would send it, with its limit.
+class FramePresenter : public Presenter {
+ public:
+  FramePresenter(const VectorKeyboard& keys, const TerminalCaps& caps, bool withLimits)
+      : keys_(keys),
+        caps_(caps),
+        text_(caps.trueColour),
+        limits_(withLimits),
+        shown_(caps.cols, caps.rows, caps.erasesInBackground) {
+    text_.SetErasesInBackground(caps.erasesInBackground);
+  }
+  struct Frame {
+    size_t key;  // keys read before it
+    ScreenMode mode;
+    size_t bytes, limit;
+  };
+  void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override {
+    const bool changed = mode != mode_;
+    mode_ = mode;
+    std::string out;
+    if (mode == ScreenMode::kText) {
+      if (changed) text_.Invalidate();
+      out = text_.Render(text);
+    } else {
+      if (changed) graphics_.Invalidate();
+      out = graphics_.Render(graphics, caps_);
+    }
+    size_t limit = 0;
+    if (limits_) {
+      auto picture = Picture(mode, text, graphics, caps_);
+      limit =
+          Limit(changed ? nullptr : last_.get(), *picture, caps_.rows, caps_.cols, caps_.erasesInBackground);
+      last_ = std::move(picture);
+    }
+    frames.push_back({keys_.Read(), mode, out.size(), limit});
+    if (limits_) {
+      // The frames played one after another show what a complete frame shows.
+      shown_.Play(out);
+      for (int r = 1; r <= caps_.rows; ++r)
+        for (int c = 1; c <= caps_.cols; ++c) wrongCells += !LooksSame(shown_.At(r, c), last_->At(r, c));
+    }
+  }
+  void Pause(int) override {}
+  std::vector<Frame> frames;
+  size_t wrongCells = 0;
+
+ private:
+  const VectorKeyboard& keys_;
+  TerminalCaps caps_;
+  TextFrameRenderer text_;
+  GraphicsFrameRenderer graphics_;
+  bool limits_;
+  ScreenMode mode_ = ScreenMode::kText;
+  std::unique_ptr<TerminalModel> last_;
+  TerminalModel shown_;
+};
+
+std::vector<FramePresenter::Frame> RunFrames(const std::vector<KeyCode>& keys, const std::string& save,
+                                             const TerminalCaps& caps, bool withLimits,
+                                             size_t* wrongCells = nullptr) {
+  VectorKeyboard keyboard(keys);
+  CountingSpeaker speaker;
+  FramePresenter presenter(keyboard, caps, withLimits);
+  Console console(keyboard, speaker, presenter);
+  RunProgram(console, save);
+  if (wrongCells) *wrongCells = presenter.wrongCells;
+  return presenter.frames;
+}
+
+// The frame that answers key k (the last one presented before key k + 1 was read).
+FramePresenter::Frame After(const std::vector<FramePresenter::Frame>& frames, size_t k) {
+  FramePresenter::Frame f{k, ScreenMode::kText, 0, 0};
+  for (const auto& x : frames)
+    if (x.key == k) f.bytes += x.bytes, f.limit += x.limit, f.mode = x.mode;
+  return f;
+}
+
+constexpr int kMapDowns = 20;
+
+// Enter the planet list, type a population, open the map, move its pointer, leave it, back to the menu.
+std::vector<KeyCode> TourKeys(size_t& typedFrom, size_t& mapAt) {
+  std::vector<KeyCode> keys = {kEnter, 'p', kCtrlY};
+  typedFrom = keys.size() + 1;
+  keys.insert(keys.end(), {'2', '5', '0', kEnter, kAltM});
+  mapAt = keys.size();
+  for (int i = 0; i < kMapDowns; ++i) keys.push_back(kDown);
+  keys.insert(keys.end(), {kEsc, kEsc});
+  return keys;
+}
+
+int Frames(const std::string& save) {
+  size_t typedFrom = 0, mapAt = 0;
+  const std::vector<KeyCode> keys = TourKeys(typedFrom, mapAt);
+  auto ratio = [](size_t bytes, size_t limit) { return limit ? double(bytes) / double(limit) : 0.0; };
+  for (bool bce : {true, false}) {
+    TerminalCaps caps;
+    caps.erasesInBackground = bce;
+    size_t wrong = 0;
+    const auto f = RunFrames(keys, save, caps, true, &wrong);
+    const char* p = bce ? "frames_bce" : "frames_nobce";
+    std::printf("%s_cells_shown_wrong=%zu\n", p, wrong);
+    const auto first = After(f, 0), outOfMap = After(f, mapAt + kMapDowns + 1), menu = After(f, keys.size());
+    std::printf("%s_first_frame_bytes=%zu\n%s_first_frame_limit=%zu\n%s_first_frame_ratio=%.2f\n", p,
+                first.bytes, p, first.limit, p, ratio(first.bytes, first.limit));
+    std::printf("%s_out_of_map_bytes=%zu\n%s_out_of_map_limit=%zu\n%s_out_of_map_ratio=%.2f\n", p,
+                outOfMap.bytes, p, outOfMap.limit, p, ratio(outOfMap.bytes, outOfMap.limit));
+    std::printf("%s_back_to_menu_bytes=%zu\n%s_back_to_menu_limit=%zu\n%s_back_to_menu_ratio=%.2f\n", p,
+                menu.bytes, p, menu.limit, p, ratio(menu.bytes, menu.limit));
+    size_t typed = 0, typedLimit = 0;
+    for (size_t k = typedFrom; k < typedFrom + 3; ++k)
+      typed += After(f, k).bytes, typedLimit += After(f, k).limit;
+    std::printf("%s_typing_bytes=%.1f\n%s_typing_limit=%.1f\n%s_typing_ratio=%.2f\n", p, typed / 3.0, p,
+                typedLimit / 3.0, p, ratio(typed, typedLimit));
+    // The map's pointer in glyph cells on the same terminal.
+    size_t moved = 0, movedLimit = 0, movedMax = 0;
+    for (size_t k = mapAt + 1; k <= mapAt + kMapDowns; ++k) {
+      const auto m = After(f, k);
+      moved += m.bytes, movedLimit += m.limit, movedMax = std::max(movedMax, m.bytes);
+    }
+    std::printf(
+        "%s_map_glyph_down_mean_bytes=%.0f\n%s_map_glyph_down_max_bytes=%zu\n"
+        "%s_map_glyph_down_limit=%.0f\n%s_map_glyph_down_ratio=%.2f\n",
+        p, double(moved) / kMapDowns, p, movedMax, p, double(movedLimit) / kMapDowns, p,
+        ratio(moved, movedLimit));
+  }
+  // Sixel: with the cell size known (patches) and unknown (a whole image each time).
+  for (bool known : {true, false}) {
+    TerminalCaps caps;
+    caps.sixel = true;
+    caps.erasesInBackground = true;
+    if (known) caps.cellWidth = 8, caps.cellHeight = 16;
+    const auto f = RunFrames(keys, save, caps, false);
+    size_t moved = 0, movedMax = 0;
+    for (size_t k = mapAt + 1; k <= mapAt + kMapDowns; ++k) {
+      moved += After(f, k).bytes;
+      movedMax = std::max(movedMax, After(f, k).bytes);
+    }
+    const char* p = known ? "frames_sixel" : "frames_sixel_cell_unknown";
+    std::printf("%s_map_open_bytes=%zu\n%s_map_down_mean_bytes=%.0f\n%s_map_down_max_bytes=%zu\n", p,
+                After(f, mapAt).bytes, p, double(moved) / kMapDowns, p, movedMax);
+  }
+  // True colour against sixteen colours, frame for frame over the sink's Downs.
+  {
+    std::vector<KeyCode> downs = {kEnter};
+    for (int i = 0; i < 107; ++i) downs.push_back(kDown);
+    size_t bytes[2] = {0, 0}, screen[2] = {0, 0};
+    for (bool tc : {false, true}) {
+      TerminalCaps caps;
+      caps.trueColour = tc;
+      caps.erasesInBackground = true;
+      const auto f = RunFrames(downs, save, caps, false);
+      for (const auto& x : f) bytes[tc] += x.bytes;
+      screen[tc] = After(f, 1).bytes;
+    }
+    std::printf("truecolour_planet_screen_ratio=%.2f\ntruecolour_downs_ratio=%.2f\n",
+                ratio(screen[1], screen[0]), ratio(bytes[1], bytes[0]));
+  }
+  return 0;
+}
+
+// A run for callgrind: the program in this process, its frames rendered as the terminal presenter would
+// (mode glyph or sixel for the map), for the keys of the tour with `downs` pointer moves on the map.
+int MapRun(const std::string& save, const std::string& mode, int downs) {
+  std::vector<KeyCode> keys = {kEnter, kAltM};
+  for (int i = 0; i < downs; ++i) keys.push_back(kDown);
+  TerminalCaps caps;
+  caps.sixel = mode == "sixel";
+  if (caps.sixel) caps.cellWidth = 8, caps.cellHeight = 16;
+  caps.erasesInBackground = true;
+  RunFrames(keys, save, caps, false);
+  return 0;
+}
+
+// A game directory whose SAVE1.GAM holds the demo's first `planets` planets (up to 120).
+int MakeGame(const std::string& dir, int planets) {
+  demo::WriteDemoGame(dir);
+  demo::Bytes save = demo::DemoSaveGame(1);
+  for (int p = demo::kDemoPlanetCount + 1; p <= planets; ++p)
+    demo::PutPlanet(save, p, demo::DemoPlanet(2, p - demo::kDemoPlanetCount));
+  if (planets < kMaxPlanets) demo::PutPlanet(save, planets + 1, PlanetRecord{});
+  demo::WriteFileBytes(dir + "/SAVE1.GAM", save);
   return 0;
 }
 
@@ -449,7 +728,8 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save,
 
 int Usage() {
   std::fputs(
-      "usage: edqsr_probe script N | sink DIR SAVE | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
+      "usage: edqsr_probe script N | sink DIR SAVE | frames DIR SAVE | map DIR SAVE glyph|sixel DOWNS |\n"
+      "       game DIR PLANETS | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
       stderr);
   return 2;
 }
@@ -470,6 +750,15 @@ int main(int argc, char** argv) {
     }
     return Sink(argv[3]);
   }
+  if ((what == "frames" || what == "map") && argc >= 4) {
+    if (chdir(argv[2]) != 0) {
+      std::perror(argv[2]);
+      return 1;
+    }
+    if (what == "frames") return Frames(argv[3]);
+    if (argc == 6) return MapRun(argv[3], argv[4], std::atoi(argv[5]));
+  }
+  if (what == "game" && argc == 4) return MakeGame(argv[2], std::atoi(argv[3]));
   if (what == "spawn" && argc >= 5) return Spawn(std::atoi(argv[2]), argv[3], argv + 4);
   if (what == "pty" && argc == 6) return Pty(argv[2], argv[3], argv[4], std::max(1, std::atoi(argv[5])));
   return Usage();

@@ -108,7 +108,8 @@ void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col) 
 
 std::string SgrForeground(int pcColour, bool trueColour) {
   pcColour &= 15;
-  if (trueColour) return "38;2;" + Rgb24(pcColour);
+  // White is also entry 231 of the 256-colour cube, which themes leave alone (they redefine 16-21).
+  if (trueColour) return pcColour == 15 ? "38;5;231" : "38;2;" + Rgb24(pcColour);
   return std::to_string((pcColour >= 8 ? 90 : 30) + AnsiIndex(pcColour & 7));
 }
 

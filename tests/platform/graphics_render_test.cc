@@ -109,7 +109,10 @@ struct Term {
           bg = PcFromAnsi(v - 40);
         else if (v >= 100 && v <= 107)
           bg = 8 + PcFromAnsi(v - 100);
-        else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+        else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5 && p[k + 2] == 231) {
+          (v == 38 ? fg : bg) = 15;  // the white of the 256-colour cube
+          k += 2;
+        } else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
           (v == 38 ? fg : bg) = PcFromRgb(p[k + 2], p[k + 3], p[k + 4]);
           k += 4;
         }

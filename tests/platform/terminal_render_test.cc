@@ -157,8 +157,9 @@ void ExpectShowsModel(const Shown& shown, const TextScreen& model, bool trueColo
     ASSERT_EQ(shown.cells[row - 1].size(), 80u) << "row " << row;
     for (int col = 1; col <= TextScreen::kCols; ++col) {
       const Cell& m = model.At(row, col);
-      ShownCell want{Cp437ToUtf8(m.ch), trueColour ? ExpectedRgb(m.fg) : Expected16(m.fg),
-                     trueColour ? ExpectedRgb(m.bg) : Expected16(m.bg), m.blink};
+      // White goes out as entry 231 of the 256 colours, which is that white.
+      const std::string fg = !trueColour ? Expected16(m.fg) : m.fg == 15 ? "p231" : ExpectedRgb(m.fg);
+      ShownCell want{Cp437ToUtf8(m.ch), fg, trueColour ? ExpectedRgb(m.bg) : Expected16(m.bg), m.blink};
       ShownCell got = shown.cells[row - 1][col - 1];
       if (m.ch == ' ' || m.ch == 0 || m.ch == 255) {
         // A blank's foreground and blink cannot be seen, so the renderer need not send them.
@@ -284,11 +285,10 @@ TEST(TerminalRender, PcColoursAsAnsiAndVga) {
     std::string fg16, bg16, fgRgb;
   };
   const Case cases[] = {
-      {0, "30", "40", "38;2;0;0;0"},     {1, "34", "44", "38;2;0;0;170"},
-      {3, "36", "46", "38;2;0;170;170"}, {4, "31", "41", "38;2;170;0;0"},
-      {6, "33", "43", "38;2;170;85;0"},  {7, "37", "47", "38;2;170;170;170"},
-      {9, "94", "", "38;2;85;85;255"},   {12, "91", "", "38;2;255;85;85"},
-      {14, "93", "", "38;2;255;255;85"}, {15, "97", "", "38;2;255;255;255"},
+      {0, "30", "40", "38;2;0;0;0"},   {1, "34", "44", "38;2;0;0;170"},  {3, "36", "46", "38;2;0;170;170"},
+      {4, "31", "41", "38;2;170;0;0"}, {6, "33", "43", "38;2;170;85;0"}, {7, "37", "47", "38;2;170;170;170"},
+      {9, "94", "", "38;2;85;85;255"}, {12, "91", "", "38;2;255;85;85"}, {14, "93", "", "38;2;255;255;85"},
+      {15, "97", "", "38;5;231"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SgrForeground(c.pc, false), c.fg16) << c.pc;

@@ -21,6 +21,20 @@ std::vector<int> Numbers(const std::string& params) {
 
 int Ansi16(int v) { return ((v & 1) << 2) | (v & 2) | ((v & 4) >> 2); }  // ANSI order to PC order
 
+// The standard 256-colour table: the sixteen as themselves, then the 6 x 6 x 6 cube and the greys as
+// direct colours.
+int Colour256(int n) {
+  if (n < 16) return n;
+  auto direct = [](int r, int g, int b) { return 0x1000000 | (r << 16) | (g << 8) | b; };
+  if (n >= 232) {
+    const int grey = 8 + 10 * (n - 232);
+    return direct(grey, grey, grey);
+  }
+  static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
+  n -= 16;
+  return direct(kLevel[n / 36], kLevel[n / 6 % 6], kLevel[n % 6]);
+}
+
 }  // namespace
 
 void TerminalModel::Erase(int row, int fromCol, int toCol) {
@@ -109,7 +123,10 @@ void TerminalModel::Csi(const std::string& params, char final) {
           pen_.bg = 8 + Ansi16(v - 100);
         else if (v == 49)
           pen_.bg = -1;
-        else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+          (v == 38 ? pen_.fg : pen_.bg) = Colour256(p[i + 2]);
+          i += 2;
+        } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
           (v == 38 ? pen_.fg : pen_.bg) = 0x1000000 | (p[i + 2] << 16) | (p[i + 3] << 8) | p[i + 4];
           i += 4;
         } else {
