@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "edqsr/planets/planet_fixture.h"
 #include "edqsr/program_exit.h"
-#include "planets/planet_fixture.h"
 #include "platform/key_codes.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <functional>
 
+#include "edqsr/ships/design_fixture.h"
 #include "edqsr/ships/ship_design_screen.h"
 #include "edqsr/ships/ship_editor.h"
 #include "platform/key_codes.h"
-#include "ships/design_fixture.h"
 #include "support/screen_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "planets/planet_fixture.h"
+#include "edqsr/planets/planet_fixture.h"
 #include "platform/key_codes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "edqsr/ships/design_fixture.h"
 #include "qsr_b_01/ship_help_box.h"
-#include "ships/design_fixture.h"
 #include "support/screen_text.h"
 
 namespace {

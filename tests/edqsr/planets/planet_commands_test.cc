@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "planets/planet_fixture.h"
+#include "edqsr/planets/planet_fixture.h"
 #include "platform/key_codes.h"
 
 namespace {

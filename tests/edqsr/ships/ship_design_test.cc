@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ships/design_fixture.h"
+#include "edqsr/ships/design_fixture.h"
 
 namespace {
 

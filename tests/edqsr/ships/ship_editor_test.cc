@@ -7,9 +7,9 @@
 #include <deque>
 #include <functional>
 
+#include "edqsr/ships/design_fixture.h"
 #include "edqsr/ships/ship_design_screen.h"
 #include "platform/key_codes.h"
-#include "ships/design_fixture.h"
 #include "support/faulty_fs.h"
 #include "support/screen_text.h"
 
