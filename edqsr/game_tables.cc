@@ -1,6 +1,7 @@
 #include "edqsr/game_tables.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 
 #include "edqsr/save_game.h"
@@ -35,10 +36,30 @@ class TextReader {
   size_t pos_;
 };
 
-// A missing or unreadable file reads as an empty one.
-std::vector<uint8_t> ReadGameFile(FileSystem& fs, const std::string& directory, const char* name) {
+// How much of a data file is read past the start of its texts: far more than the texts take, and a file
+// of any size (a sparse one, a device) costs no more than this.
+constexpr size_t kTextWindow = 64 * 1024;
+
+// Up to `size` bytes of a game data file from `offset`; a missing file, or one that ends sooner, gives
+// fewer. A file that cannot be read reads as empty and is named in `problems`.
+std::vector<uint8_t> ReadGameFile(FileSystem& fs, const std::string& directory, const char* name,
+                                  size_t offset, size_t size, std::vector<std::string>& problems) {
+  std::string path = FindInDirectoryNoCase(directory, name);
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(fs, FindInDirectoryNoCase(directory, name), bytes)) bytes.clear();
+  try {
+    GameFile file(fs, path, FileSystem::Mode::kRead);
+    int64_t length = file.Size();
+    if (length > static_cast<int64_t>(offset)) {
+      bytes.resize(static_cast<size_t>(
+          std::min<int64_t>(length - static_cast<int64_t>(offset), static_cast<int64_t>(size))));
+      file.ReadAt(static_cast<int64_t>(offset), bytes.data(), bytes.size());
+    }
+    file.Close();
+  } catch (const FileError& e) {
+    bytes.clear();
+    if (e.Message() != ErrorText(ENOENT))
+      problems.push_back(path + " cannot be read (" + e.Message() + "); its texts are left out");
+  }
   return bytes;
 }
 
@@ -155,30 +176,35 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
   tables.specialTexts.assign(kSpecialCount + 1, "");
   tables.specialNames[0] = "No Special";
   tables.specialTexts[0] = "Nothing";
-  std::vector<uint8_t> starmap = ReadGameFile(fs, directory, kStarmapFile);
-  TextReader specials(starmap, kSpecialTextsOffset);
+  std::vector<uint8_t> starmap =
+      ReadGameFile(fs, directory, kStarmapFile, kSpecialTextsOffset, kTextWindow, tables.problems);
+  TextReader specials(starmap, 0);
   for (int i = 1; i <= kSpecialCount; ++i) {
     tables.specialNames[i] = specials.Next();
     tables.specialTexts[i] = specials.Next();
   }
 
-  std::vector<uint8_t> research = ReadGameFile(fs, directory, kResearchFile);
+  // The slots come first, then the names.
+  static_assert(kTechSlotsOffset + kTechSlotCount * kTechSlotSize <= kTechNamesOffset);
+  std::vector<uint8_t> research =
+      ReadGameFile(fs, directory, kResearchFile, kTechSlotsOffset,
+                   kTechNamesOffset - kTechSlotsOffset + kTextWindow, tables.problems);
   tables.techNames.assign(kTechNameCount + 1, "");
-  TextReader names(research, kTechNamesOffset);
+  TextReader names(research, kTechNamesOffset - kTechSlotsOffset);
   for (int i = 1; i <= kTechNameCount; ++i) tables.techNames[i] = names.Next();
 
   // A slot beyond the end of the file holds no technology.
   tables.techIndex.assign(kTechSlotCount + 1, 0);
   int16_t n = 0;
   for (int m = 1; m <= kTechSlotCount; ++m) {
-    size_t at = kTechSlotsOffset + static_cast<size_t>(m - 1) * kTechSlotSize;
+    size_t at = static_cast<size_t>(m - 1) * kTechSlotSize;
     if (at < research.size() && research[at] != kNoTechnology) tables.techIndex[m] = ++n;
   }
 }
 
 void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory) {
   for (std::string& name : tables.configNames) name.assign(kConfigRecordSize, '\0');
-  std::vector<uint8_t> config = ReadGameFile(fs, directory, kConfigFile);
+  std::vector<uint8_t> config = ReadGameFile(fs, directory, kConfigFile, 0, kTextWindow, tables.problems);
   int n = 0;
   for (size_t pos = kConfigFirstRecord; pos < config.size() && n < kConfigSlots; pos += kConfigRecordSize) {
     // The last record may be cut short by the end of the file; it is taken as far as it goes.

@@ -24,6 +24,8 @@ inline constexpr int kTechSlotCount = 300;
 inline constexpr uint8_t kNoTechnology = 255;  // first byte of an empty slot
 
 struct GameTables {
+  // Data files that exist but could not be read, in plain words naming them (their texts stay empty).
+  std::vector<std::string> problems;
   // Saved-game names 1-8, each 20 characters; a slot no name was read into holds 20 zero bytes.
   std::array<std::string, 9> configNames{};
 

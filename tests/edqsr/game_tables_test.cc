@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 
+#include "support/faulty_fs.h"
 #include "support/game_files.h"
 #include "support/temp_dir.h"
 
@@ -206,6 +209,43 @@ TEST(GameTexts, MissingOrTruncatedFilesGiveEmptyTexts) {
   EXPECT_EQ(none.specialNames[1], "");
   EXPECT_EQ(none.techNames[187], "");
   EXPECT_EQ(none.techIndex[1], 0);
+}
+
+// The data files are read only where their texts lie, whatever their size: a 64 GiB sparse file costs a
+// few kilobytes, and a file that cannot be read is named in plain words (its texts stay empty).
+TEST(GameTexts, ReadsOnlyWhereTheTextsLieAndNamesAnUnreadableFile) {
+  struct CountingFs : FaultyFileSystem {
+    long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) override {
+      read += size;
+      return FaultyFileSystem::ReadAt(handle, buffer, size, offset);
+    }
+    size_t read = 0;
+  };
+  TempDir dir;
+  dir.Write("STARMAP.EXE", demo::StarmapFile({{"Whole", "Described"}}));
+  dir.Write("RESEARCH.LBX", demo::ResearchFile({"Lenses"}, std::vector<bool>(300, true)));
+  dir.Write("CONFIG.QSR", demo::ConfigFile({"Empire"}));
+  for (const char* name : {"STARMAP.EXE", "RESEARCH.LBX", "CONFIG.QSR"})
+    std::filesystem::resize_file(dir.File(name), 64ll << 30);
+  CountingFs fs;
+  GameTables t;
+  LoadGameTexts(t, fs, dir.Path());
+  ReadConfigNames(t, fs, dir.Path());
+  EXPECT_EQ(t.specialNames[1], "Whole");
+  EXPECT_EQ(t.techNames[1], "Lenses");
+  EXPECT_EQ(t.configNames[1], Padded("Empire"));
+  EXPECT_LT(fs.read, 256u * 1024);
+  EXPECT_TRUE(t.problems.empty());
+
+  FaultyFileSystem failing;
+  failing.FailNth(FaultyFileSystem::Call::kRead, 1, EIO);
+  GameTables u;
+  LoadGameTexts(u, failing, dir.Path());
+  ASSERT_EQ(u.problems.size(), 1u);
+  EXPECT_EQ(u.problems[0],
+            dir.File("STARMAP.EXE") + " cannot be read (Input/output error); its texts are left out");
+  EXPECT_EQ(u.specialNames[1], "");
+  EXPECT_EQ(u.techNames[1], "Lenses");
 }
 
 }  // namespace
