@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "edqsr/data/data_commands.h"
 #include "edqsr/editor.h"
 #include "edqsr/empire/main_data_editor.h"
 #include "edqsr/headless_run.h"
@@ -24,10 +25,13 @@
 
 namespace {
 
-const char kUsage[] = "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n";
+const char kUsage[] =
+    "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
+    "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n";
 const char kVersion[] = "edqsr (Quasarch Editor) " EDQSR_VERSION "\n";
 const char kHelp[] =
     "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
+    "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n"
     "\n"
     "Quasarch Editor: edits a saved game of Quasarch in place.\n"
     "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
@@ -116,6 +120,7 @@ int main(int argc, char** argv) {
   RunOptions options;
   // Past the file size limit a write fails with an error (and the save is undone) instead of the kill.
   IgnoreFileSizeLimitSignal();
+  DataCommand data;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (!optionsDone && a == "--") {
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       std::fputs(("\n" + KeySummaryText()).c_str(), stdout);
       std::fputs(("\n" + HeadlessHelp()).c_str(), stdout);
+      std::fputs(("\n" + DataHelp()).c_str(), stdout);
       return 0;
     } else if (!optionsDone && a == "--version") {
       std::fputs(kVersion, stdout);
@@ -135,12 +141,23 @@ int main(int argc, char** argv) {
     } else if (!optionsDone && a == "--no-backup") {
       options.backup = false;
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
+    } else if (!optionsDone && data.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr, "edqsr: unknown option %s\n%s", PrintableText(a).c_str(), kUsage);
       return 2;
     } else {
       names.push_back(a);
     }
+  }
+  if (data.Requested()) {
+    if (headless.Requested()) {
+      std::fprintf(stderr, "edqsr: --keys and --screen do not go with --dump, --diff or --set\n%s", kUsage);
+      return 2;
+    }
+    DataOutcome o = data.Run(PosixFileSystem(), names);
+    std::fputs(o.out.c_str(), stdout);
+    std::fputs(o.err.c_str(), stderr);
+    return o.status;
   }
   if (names.size() > 1) {
     std::fprintf(stderr, "edqsr: one saved game at a time\n%s", kUsage);

@@ -24,9 +24,9 @@ constexpr int kNameCol = 21;
 constexpr int kNameWidth = 10;
 
 constexpr int kFullPopulation = 300;
-constexpr int kTopPlanetType = 13;
-constexpr int kTopNotes = 6;
-constexpr int kTopGrowth = 3;
+constexpr int kTopPlanetType = planet_range::kPlanetType.max;
+constexpr int kTopNotes = planet_range::kNotes.max;
+constexpr int kTopGrowth = planet_range::kGrowth.max;
 
 constexpr Field kClipboardFields[8] = {f::kPlanetType, f::kDunno1,  f::kDunno2,  f::kGrowth,
                                        f::kNotes,      f::kMaxPop1, f::kMaxPop2, f::kMaxPop3};

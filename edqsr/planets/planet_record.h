@@ -39,6 +39,18 @@ inline constexpr int kFlagWordCount = 16;
 inline constexpr Field kSortKey4{174, 2};  // not interpreted; the key of sort mode 4
 }  // namespace planet_field
 
+// The ranges the planet editor's step and toggle keys keep a field in (values read from the file may lie
+// outside them). Every other number is kept in the 16-bit range of the typed fields.
+struct PlanetFieldRange {
+  int min, max;
+};
+namespace planet_range {
+inline constexpr PlanetFieldRange kPlanetType{0, 13};  // F1, F2
+inline constexpr PlanetFieldRange kNotes{0, 6};        // F3, F4
+inline constexpr PlanetFieldRange kGrowth{0, 3};       // F5: a step past 3 gives 1
+inline constexpr PlanetFieldRange kStargate{0, 1};     // F6
+}  // namespace planet_range
+
 inline int16_t GetPlanetField(const PlanetRecord& record, Field f) {
   return static_cast<int16_t>(GetField(record, f));
 }

@@ -1,5 +1,7 @@
 #include "edqsr/ships/ship_design.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kPictureCount = 144;
 constexpr int kPicturesPerColour = 24;
@@ -22,6 +24,12 @@ std::string DesignName(const ShipDesign& design) {
   return name;
 }
 
+void SetDesignName(ShipDesign& design, std::string_view text) {
+  text = text.substr(0, kDesignNameLength);
+  std::fill(design.begin(), design.begin() + kDesignNameLength + 1, uint8_t{0});
+  std::copy(text.begin(), text.end(), design.begin());
+}
+
 bool HasNameEnd(const ShipDesign& design) {
   for (int i = 0; i <= kDesignNameLength; ++i) {
     if (design[i] == 0) return true;
@@ -41,4 +49,10 @@ PictureFacts DescribePicture(const GameTables& tables, int picture) {
   facts.colour = tables.pictureColourNames[picture / kPicturesPerColour + 1];
   facts.size = tables.hullSizeNames[(picture % kPicturesPerColour) / kVariants];
   return facts;
+}
+
+std::string ManeuverClassText(int value) {
+  static constexpr const char* kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+  if (value < 0 || value > 9) return "???";
+  return kRoman[value];
 }

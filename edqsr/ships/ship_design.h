@@ -3,6 +3,7 @@
 // rule. Bytes that no field names (12-23, 46-49) are carried through untouched.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "edqsr/game_tables.h"
 #include "edqsr/record.h"
@@ -26,6 +27,24 @@ inline constexpr Field kArmour{62, 2};
 inline constexpr Field kDrive{64, 2};
 inline constexpr Field kHitPoints{66, 2};
 }  // namespace design_field
+
+// The ranges the ship design editor's step keys and pick lists keep a field in (the record itself may
+// hold any 16-bit value). Picture and hit points are typed and keep to the 16-bit range.
+struct DesignFieldRange {
+  int min, max;
+};
+namespace design_range {
+inline constexpr DesignFieldRange kHullSize{0, 3};  // Alt-1 to Alt-4
+inline constexpr DesignFieldRange kArmour{0, 13};
+inline constexpr DesignFieldRange kShield{0, 11};
+inline constexpr DesignFieldRange kJammer{0, 10};
+inline constexpr DesignFieldRange kDrive{0, 9};  // steps reach 9 although the drives end at 7
+inline constexpr DesignFieldRange kComputer{0, 11};
+inline constexpr DesignFieldRange kManeuver{0, 9};
+inline constexpr DesignFieldRange kWeaponType{0, 63};
+inline constexpr DesignFieldRange kWeaponCount{0, 99};
+inline constexpr DesignFieldRange kSpecial{0, 30};
+}  // namespace design_range
 
 inline constexpr int kDesignNameLength = 11;  // bytes 0-10 are shown; byte 11 only ends the name
 
@@ -54,6 +73,8 @@ void WriteShipDesign(SaveGame& game, int n, const ShipDesign& working);
 
 // Bytes 0-10 up to the first NUL among them.
 std::string DesignName(const ShipDesign& design);
+// Bytes 0-10 get the text (at most 11 characters), the rest of bytes 0-11 NUL, so the name keeps its end.
+void SetDesignName(ShipDesign& design, std::string_view text);
 // True when one of bytes 0-11 is NUL.
 bool HasNameEnd(const ShipDesign& design);
 
@@ -67,3 +88,6 @@ struct PictureFacts {
   int variant = 0;     // 0-5, for any number
 };
 PictureFacts DescribePicture(const GameTables& tables, int picture);
+
+// The roman numeral of maneuver class value + 1, or "???" outside classes 1-10.
+std::string ManeuverClassText(int value);

@@ -35,12 +35,6 @@ void WriteAt(TextScreen& screen, int row, int col, const std::string& tmpl,
 
 }  // namespace
 
-std::string ManeuverClassText(int value) {
-  static constexpr const char* kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
-  if (value < 0 || value > 9) return "???";
-  return kRoman[value];
-}
-
 void DrawNameSection(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n) {
   screen.Locate(1, 1);
   DumpBytesWithHeader(screen, copies.stored);

@@ -19,5 +19,3 @@ void DrawComponentSection(TextScreen& screen, const GameTables& tables, const Sh
 void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design);
 // The separator in column 47 on rows 7-13, picture, colour/size/variant and hits lines, the help box.
 void DrawPictureSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design);
-// The roman numeral of maneuver class value + 1, or "???" outside classes 1-10.
-std::string ManeuverClassText(int value);

@@ -10,6 +10,7 @@
 namespace {
 
 namespace f = design_field;
+namespace r = design_range;
 
 constexpr KeyCode kLowerE = 'e';
 constexpr KeyCode kUpperE = 'E';
@@ -29,23 +30,23 @@ struct Item {
 // Items 1-17; index 0 is unused.
 constexpr Item kItems[] = {
     {},
-    {f::kArmour, 0, 13, kPickArmours, 14, 0, 8},
-    {f::kShield, 0, 11, kPickShields, 12, 0, 9},
-    {f::kJammer, 0, 10, kPickJammers, 11, 0, 10},
-    {f::kDrive, 0, 9, kPickDrives, 8, 0, 11},  // steps reach 9 although the drives end at 7
-    {f::kComputer, 0, 11, kPickComputers, 12, 0, 12},
-    {f::kManeuver, 0, 9, kPickClasses, 10, 0, 13},
-    {f::kWeaponType[0], 0, 63, kPickWeapons, 63, 1, 14},
-    {f::kWeaponType[1], 0, 63, kPickWeapons, 63, 1, 15},
-    {f::kWeaponType[2], 0, 63, kPickWeapons, 63, 1, 16},
-    {f::kWeaponType[3], 0, 63, kPickWeapons, 63, 1, 17},
-    {f::kWeaponCount[0], 0, 99, 0, 0, 0, 0},
-    {f::kWeaponCount[1], 0, 99, 0, 0, 0, 0},
-    {f::kWeaponCount[2], 0, 99, 0, 0, 0, 0},
-    {f::kWeaponCount[3], 0, 99, 0, 0, 0, 0},
-    {f::kSpecial[0], 0, 30, kPickSpecials, 31, 0, 14},
-    {f::kSpecial[1], 0, 30, kPickSpecials, 31, 0, 15},
-    {f::kSpecial[2], 0, 30, kPickSpecials, 31, 0, 16},
+    {f::kArmour, r::kArmour.min, r::kArmour.max, kPickArmours, 14, 0, 8},
+    {f::kShield, r::kShield.min, r::kShield.max, kPickShields, 12, 0, 9},
+    {f::kJammer, r::kJammer.min, r::kJammer.max, kPickJammers, 11, 0, 10},
+    {f::kDrive, r::kDrive.min, r::kDrive.max, kPickDrives, 8, 0, 11},
+    {f::kComputer, r::kComputer.min, r::kComputer.max, kPickComputers, 12, 0, 12},
+    {f::kManeuver, r::kManeuver.min, r::kManeuver.max, kPickClasses, 10, 0, 13},
+    {f::kWeaponType[0], r::kWeaponType.min, r::kWeaponType.max, kPickWeapons, 63, 1, 14},
+    {f::kWeaponType[1], r::kWeaponType.min, r::kWeaponType.max, kPickWeapons, 63, 1, 15},
+    {f::kWeaponType[2], r::kWeaponType.min, r::kWeaponType.max, kPickWeapons, 63, 1, 16},
+    {f::kWeaponType[3], r::kWeaponType.min, r::kWeaponType.max, kPickWeapons, 63, 1, 17},
+    {f::kWeaponCount[0], r::kWeaponCount.min, r::kWeaponCount.max, 0, 0, 0, 0},
+    {f::kWeaponCount[1], r::kWeaponCount.min, r::kWeaponCount.max, 0, 0, 0, 0},
+    {f::kWeaponCount[2], r::kWeaponCount.min, r::kWeaponCount.max, 0, 0, 0, 0},
+    {f::kWeaponCount[3], r::kWeaponCount.min, r::kWeaponCount.max, 0, 0, 0, 0},
+    {f::kSpecial[0], r::kSpecial.min, r::kSpecial.max, kPickSpecials, 31, 0, 14},
+    {f::kSpecial[1], r::kSpecial.min, r::kSpecial.max, kPickSpecials, 31, 0, 15},
+    {f::kSpecial[2], r::kSpecial.min, r::kSpecial.max, kPickSpecials, 31, 0, 16},
 };
 constexpr int kArmourItem = 1, kManeuverItem = 6, kFirstWeapon = 7, kLastWeapon = 10, kFirstSpecial = 15,
               kLastSpecial = 17;

@@ -1,0 +1,162 @@
+#include "edqsr/data/data_commands.h"
+
+#include <string_view>
+
+#include "edqsr/data/field_set.h"
+#include "edqsr/data/save_data.h"
+#include "edqsr/data/save_diff.h"
+#include "edqsr/data/save_dump.h"
+#include "samp04/text_util.h"
+
+namespace {
+
+const char kDataUsage[] =
+    "usage: edqsr --dump [--format json|csv --table planets|ships|research] SAVEFILE\n"
+    "       edqsr --diff [--format text|json] OLD NEW\n"
+    "       edqsr --set [--dry-run] [--format text|json] FIELD=VALUE ... SAVEFILE\n";
+
+DataOutcome Failed(int status, const std::string& message) {
+  return DataOutcome{status, "", "edqsr: " + PrintableText(message) + "\n"};
+}
+
+DataOutcome BadLine(const std::string& message) {
+  DataOutcome o = Failed(2, message);
+  o.err += kDataUsage;
+  return o;
+}
+
+DataOutcome FileFailed(int status, const FileError& e) {
+  return Failed(status, e.File() + ": " + e.Message());
+}
+
+}  // namespace
+
+bool DataCommand::TakeOption(int argc, char** argv, int& i) {
+  const std::string_view a = argv[i];
+  auto command = [&](Command c) {
+    if (command_ != Command::kNone && command_ != c) error_ = "--dump, --diff and --set go one at a time";
+    command_ = c;
+    return true;
+  };
+  auto value = [&](std::string& into, std::string_view name) {
+    stray_ = name;
+    if (a.size() > name.size() && a[name.size()] == '=') {
+      into = a.substr(name.size() + 1);
+    } else if (i + 1 < argc) {
+      into = argv[++i];
+    } else {
+      error_ = std::string(name) + " needs a value";
+    }
+    return true;
+  };
+  if (a == "--dump") return command(Command::kDump);
+  if (a == "--diff") return command(Command::kDiff);
+  if (a == "--set") return command(Command::kSet);
+  if (a == "--dry-run") {
+    dryRun_ = true;
+    stray_ = a;
+    return true;
+  }
+  if (a == "--format" || a.starts_with("--format=")) return value(format_, "--format");
+  if (a == "--table" || a.starts_with("--table=")) return value(table_, "--table");
+  return false;
+}
+
+DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names) const {
+  const int errorStatus = command_ == Command::kDiff ? 2 : 1;
+  if (!error_.empty()) return BadLine(error_);
+  if (command_ == Command::kNone) return BadLine(stray_ + " goes with --dump, --diff or --set");
+  if (dryRun_ && command_ != Command::kSet) return BadLine("--dry-run goes with --set");
+
+  try {
+    switch (command_) {
+      case Command::kDump: {
+        if (names.size() != 1) return BadLine("--dump takes one saved game");
+        const std::string format = format_.empty() ? "json" : format_;
+        if (format != "json" && format != "csv") return BadLine("--dump --format is json or csv");
+        CsvTable table = CsvTable::kPlanets;
+        if (format == "csv") {
+          if (table_ == "planets") {
+            table = CsvTable::kPlanets;
+          } else if (table_ == "ships") {
+            table = CsvTable::kShips;
+          } else if (table_ == "research") {
+            table = CsvTable::kResearch;
+          } else {
+            return BadLine("--format csv needs --table planets, ships or research");
+          }
+        } else if (!table_.empty()) {
+          return BadLine("--table goes with --format csv");
+        }
+        const GameTables tables = LoadDataTables(fs);
+        const SaveData save = LoadSaveData(fs, ResolvePathNoCase(names[0]));
+        return DataOutcome{0, format == "csv" ? DumpCsv(tables, save, table) : DumpJson(tables, save), ""};
+      }
+      case Command::kDiff: {
+        if (names.size() != 2) return BadLine("--diff takes two saved games, OLD and NEW");
+        if (!format_.empty() && format_ != "text" && format_ != "json")
+          return BadLine("--diff --format is text or json");
+        if (!table_.empty()) return BadLine("--table goes with --dump --format csv");
+        const GameTables tables = LoadDataTables(fs);
+        const SaveData before = LoadSaveData(fs, ResolvePathNoCase(names[0]));
+        const SaveData after = LoadSaveData(fs, ResolvePathNoCase(names[1]));
+        const SaveDiff diff = DiffSaves(tables, before, after);
+        return DataOutcome{diff.Equal() ? 0 : 1, format_ == "json" ? DiffJson(diff) : DiffText(diff), ""};
+      }
+      case Command::kSet: {
+        if (names.size() < 2) return BadLine("--set takes FIELD=VALUE ... and then the saved game");
+        if (!format_.empty() && format_ != "text" && format_ != "json")
+          return BadLine("--set --format is text or json");
+        if (!table_.empty()) return BadLine("--table goes with --dump --format csv");
+        const GameTables tables = LoadDataTables(fs);
+        // A dry run opens the file the way a dump does: it can only read.
+        ReadOnlyFileSystem readOnly(fs);
+        EditableSave save;
+        LoadEditableSave(save, dryRun_ ? static_cast<FileSystem&>(readOnly) : fs,
+                         ResolvePathNoCase(names.back()));
+        const SaveData before = ReadSaveData(*save.game.file, save.game.planetCount);
+        DataOutcome o;
+        std::vector<std::string> notes;
+        for (size_t k = 0; k + 1 < names.size(); ++k) {
+          try {
+            ApplyAssignment(tables, save, names[k], notes);
+          } catch (const SetRefused& e) {
+            // Refused before anything is written.
+            CloseSaveGame(save.game);
+            return Failed(2, names[k] + ": " + e.what());
+          }
+        }
+        const SaveDiff diff = DiffSaves(tables, before, WithChanges(before, save));
+        if (!dryRun_) WriteChanges(save);
+        CloseSaveGame(save.game);
+        o.out = format_ == "json" ? DiffJson(diff) : DiffText(diff);
+        for (const std::string& note : notes) o.err += "edqsr: " + PrintableText(note) + "\n";
+        return o;
+      }
+      case Command::kNone:
+        break;
+    }
+  } catch (const FileError& e) {
+    return FileFailed(errorStatus, e);
+  } catch (const std::exception& e) {
+    return Failed(errorStatus, e.what());
+  }
+  return BadLine("no data command");
+}
+
+std::string DataHelp() {
+  return "Saved games as data (nothing is drawn; the file names are matched without regard to case):\n"
+         "  --dump SAVEFILE          every known field as one JSON document (keys listed in the README)\n"
+         "  --format csv --table planets|ships|research\n"
+         "                           with --dump: one table as CSV, a header row first\n"
+         "  --diff OLD NEW           the fields that differ, one line each; status 0 equal, 1 different,\n"
+         "                           2 an error; --format json for a JSON document\n"
+         "  --set FIELD=VALUE ... SAVEFILE\n"
+         "                           edits by field name and writes them as the editors save:\n"
+         "                           planet:12.actualPop=300  planet:\"Name\".owner=0\n"
+         "                           planet:*owner=0.maxPop3=300  design:3.name=\"Lancer\"\n"
+         "                           treasury=1000000  research:Construction.tech=12\n"
+         "                           prints the changes as --diff does; values outside a field's range\n"
+         "                           are kept in it and reported; a bad assignment writes nothing\n"
+         "  --dry-run                with --set: print the changes, write nothing\n";
+}

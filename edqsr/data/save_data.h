@@ -1,0 +1,88 @@
+#pragma once
+// A saved game as data: the whole file's bytes, the planet count the loader found, and the fields the
+// editors know, each by a stable lower-camel-case name with its table text beside the number.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "edqsr/game_tables.h"
+#include "edqsr/record.h"
+#include "edqsr/save_game.h"
+#include "platform/files.h"
+
+struct SaveData {
+  std::string path;            // the file read
+  std::vector<uint8_t> bytes;  // the whole file
+  int planetCount = 0;
+
+  std::span<const uint8_t> Planet(int n) const {
+    return std::span(bytes).subspan(static_cast<size_t>(n - 1) * kPlanetRecordSize, kPlanetRecordSize);
+  }
+  std::span<const uint8_t> Design(int n) const {
+    return std::span(bytes).subspan(static_cast<size_t>(kDesignRegionOffset + (n - 1) * kDesignRecordSize),
+                                    kDesignRecordSize);
+  }
+  std::span<const uint8_t> Research() const {
+    return std::span(bytes).subspan(static_cast<size_t>(kResearchOffset), kResearchRecordSize);
+  }
+  int32_t Treasury() const {
+    return GetField(std::span(bytes).subspan(static_cast<size_t>(kReservesOffset), 4), Field{0, 4});
+  }
+};
+
+// Passes reads through and refuses every write: a file opened through it is only read.
+class ReadOnlyFileSystem : public FileSystem {
+ public:
+  explicit ReadOnlyFileSystem(FileSystem& fs) : fs_(fs) {}
+  int Open(const std::string& path, Mode mode) override;
+  long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) override;
+  long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) override;
+  int Sync(int handle) override;
+  long long Size(int handle) override;
+  int Close(int handle) override;
+
+ private:
+  FileSystem& fs_;
+};
+
+// The whole open file as data.
+SaveData ReadSaveData(GameFile& file, int planetCount);
+
+// Opens the file read-only with the same checks and messages as the editor's start-up (a FileError for a
+// missing file, a directory, a file too short to be a saved game) and reads it whole.
+SaveData LoadSaveData(FileSystem& fs, const std::string& path);
+
+// The display tables as the editor fills them, the game's texts read from the current directory.
+GameTables LoadDataTables(FileSystem& fs);
+
+// One record kind's numeric fields. `lo`..`hi` is the range a value set by name is kept in: the range the
+// screens keep the field in.
+struct NamedField {
+  const char* key;
+  Field field;  // within the record
+  int64_t lo, hi;
+};
+enum class RecordKind { kPlanet, kDesign, kResearch, kTreasury };
+
+// The numeric fields of a kind in the order the dump shows them. Research fields are the element of
+// field 1; element f lies (f - 1) x width further on.
+std::span<const NamedField> NumericFields(RecordKind kind);
+// The field of a kind by its key; nullptr when there is none.
+const NamedField* FindField(RecordKind kind, std::string_view key);
+// Research fields' element for technology field f (1-6).
+Field ResearchElement(const NamedField& nf, int techField);
+
+// One value of a dumped record: an integer or a UTF-8 text.
+using DataValue = std::variant<int64_t, std::string>;
+using Row = std::vector<std::pair<std::string, DataValue>>;
+
+// Every known field of one record with the table texts beside the numbers.
+Row PlanetRow(const GameTables& tables, std::span<const uint8_t> record, int number);
+Row DesignRow(const GameTables& tables, std::span<const uint8_t> record, int number);
+Row ResearchRow(const GameTables& tables, std::span<const uint8_t> record, int techField);
+
+// A CP437 byte string as UTF-8.
+std::string TextOf(std::string_view cp437);

@@ -1,0 +1,211 @@
+#include "edqsr/data/save_diff.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "edqsr/empire/research_record.h"
+#include "edqsr/planets/planet_record.h"
+#include "edqsr/ships/ship_design.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct RegionSpan {
+  const char* name;
+  int64_t begin, end;
+};
+constexpr int64_t kPlanetTableEnd = int64_t{kMaxPlanets} * kPlanetRecordSize;
+constexpr RegionSpan kRegions[] = {
+    {"planet table", 0, kPlanetTableEnd},
+    {"treasury", kReservesOffset, kReservesOffset + 4},
+    {"research record", kResearchOffset, kResearchOffset + kResearchRecordSize},
+    {"design table", kDesignRegionOffset, kDesignRegionOffset + kDesignCount* kDesignRecordSize},
+};
+
+class Differ {
+ public:
+  Differ(const SaveData& a, const SaveData& b)
+      : a_(a), b_(b), common_(std::min(a.bytes.size(), b.bytes.size())), explained_(common_, false) {}
+
+  // Compares one field at `offset` in both files; a difference is a change and explains its bytes.
+  void Number(FieldChange base, int64_t offset, Field f) {
+    const int64_t before = GetField(std::span(a_.bytes).subspan(static_cast<size_t>(offset)), f);
+    const int64_t after = GetField(std::span(b_.bytes).subspan(static_cast<size_t>(offset)), f);
+    if (before == after) return;
+    base.before = before;
+    base.after = after;
+    Explain(offset + f.offset, f.width);
+    changes.push_back(std::move(base));
+  }
+
+  void Text(FieldChange base, int64_t offset, int width, const std::string& before,
+            const std::string& after) {
+    if (before == after) return;
+    base.before = TextOf(before);
+    base.after = TextOf(after);
+    Explain(offset, width);
+    changes.push_back(std::move(base));
+  }
+
+  int64_t Unexplained(int64_t begin, int64_t end) {
+    int64_t count = 0;
+    for (int64_t i = begin; i < end && i < static_cast<int64_t>(common_); ++i) {
+      const size_t k = static_cast<size_t>(i);
+      if (a_.bytes[k] != b_.bytes[k] && !explained_[k]) ++count;
+      explained_[k] = true;  // counted once, in the first region that holds it
+    }
+    return count;
+  }
+
+  std::vector<FieldChange> changes;
+
+ private:
+  void Explain(int64_t offset, int width) {
+    for (int64_t i = offset; i < offset + width && i < static_cast<int64_t>(common_); ++i)
+      explained_[static_cast<size_t>(i)] = true;
+  }
+
+  const SaveData& a_;
+  const SaveData& b_;
+  size_t common_;
+  std::vector<bool> explained_;
+};
+
+std::string Name(std::span<const uint8_t> bytes, bool planet) {
+  if (planet) {
+    PlanetRecord r;
+    std::copy(bytes.begin(), bytes.end(), r.begin());
+    return PlanetName(r);
+  }
+  ShipDesign d;
+  std::copy(bytes.begin(), bytes.end(), d.begin());
+  return DesignName(d);
+}
+
+std::string ValueText(const DataValue& cell) {
+  if (const int64_t* n = std::get_if<int64_t>(&cell)) return std::to_string(*n);
+  return Json(std::get<std::string>(cell)).dump();  // quoted, with escapes
+}
+
+Json ValueJson(const DataValue& cell) {
+  if (const int64_t* n = std::get_if<int64_t>(&cell)) return *n;
+  return std::get<std::string>(cell);
+}
+
+}  // namespace
+
+SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& b) {
+  SaveDiff diff;
+  diff.sizeBefore = static_cast<int64_t>(a.bytes.size());
+  diff.sizeAfter = static_cast<int64_t>(b.bytes.size());
+  diff.planetsBefore = a.planetCount;
+  diff.planetsAfter = b.planetCount;
+  Differ d(a, b);
+
+  std::vector<std::vector<FieldChange>> perRegion(std::size(kRegions));
+  auto take = [&](size_t region) {
+    perRegion[region] = std::move(d.changes);
+    d.changes.clear();
+  };
+
+  const int planets = std::max(a.planetCount, b.planetCount);
+  for (int n = 1; n <= planets; ++n) {
+    const int64_t at = int64_t{n - 1} * kPlanetRecordSize;
+    const std::string oldName = Name(a.Planet(n), true);
+    const FieldChange base{"planet", n, TextOf(oldName), "", {}, {}};
+    FieldChange name = base;
+    name.field = "name";
+    d.Text(name, at, planet_field::kNameBytes, oldName, Name(b.Planet(n), true));
+    for (const NamedField& nf : NumericFields(RecordKind::kPlanet)) {
+      FieldChange c = base;
+      c.field = nf.key;
+      d.Number(c, at, nf.field);
+    }
+  }
+  take(0);
+
+  for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
+    d.Number(FieldChange{"treasury", 0, "", nf.key, {}, {}}, kReservesOffset, nf.field);
+  take(1);
+
+  for (int f = 1; f <= kTechFieldCount; ++f) {
+    const std::string fieldName =
+        f < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[f] : "";
+    for (const NamedField& nf : NumericFields(RecordKind::kResearch))
+      d.Number(FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}}, kResearchOffset,
+               ResearchElement(nf, f));
+  }
+  take(2);
+
+  for (int n = 1; n <= kDesignCount; ++n) {
+    const int64_t at = DesignOffset(n);
+    const std::string oldName = Name(a.Design(n), false);
+    const FieldChange base{"design", n, TextOf(oldName), "", {}, {}};
+    FieldChange name = base;
+    name.field = "name";
+    d.Text(name, at, kDesignNameLength + 1, oldName, Name(b.Design(n), false));
+    for (const NamedField& nf : NumericFields(RecordKind::kDesign)) {
+      FieldChange c = base;
+      c.field = nf.key;
+      d.Number(c, at, nf.field);
+    }
+  }
+  take(3);
+
+  for (size_t r = 0; r < std::size(kRegions); ++r) {
+    for (FieldChange& c : perRegion[r]) diff.changes.push_back(std::move(c));
+    const int64_t other = d.Unexplained(kRegions[r].begin, kRegions[r].end);
+    if (other > 0) diff.otherBytes.push_back({kRegions[r].name, other});
+  }
+  const int64_t rest = d.Unexplained(0, diff.sizeBefore);
+  if (rest > 0) diff.otherBytes.push_back({"rest of the file", rest});
+  return diff;
+}
+
+std::string RecordLabel(const FieldChange& c) {
+  if (c.record == "treasury") return c.record;
+  if (c.record == "research") return c.record + " " + c.name;
+  return c.record + " " + std::to_string(c.number) + (c.name.empty() ? "" : " " + c.name);
+}
+
+std::string DiffText(const SaveDiff& diff) {
+  std::string out;
+  if (diff.sizeBefore != diff.sizeAfter)
+    out += "file size: " + std::to_string(diff.sizeBefore) + " -> " + std::to_string(diff.sizeAfter) +
+           " bytes\n";
+  if (diff.planetsBefore != diff.planetsAfter)
+    out += "planet count: " + std::to_string(diff.planetsBefore) + " -> " +
+           std::to_string(diff.planetsAfter) + "\n";
+  for (const FieldChange& c : diff.changes) {
+    // The treasury is a record of one field: its name once is enough.
+    out += c.record == "treasury" ? c.record : RecordLabel(c) + ": " + c.field;
+    out += " " + ValueText(c.before) + " -> " + ValueText(c.after) + "\n";
+  }
+  for (const OtherBytes& o : diff.otherBytes)
+    out += o.region + ": " + std::to_string(o.count) + " other byte" + (o.count == 1 ? "" : "s") + " differ" +
+           (o.count == 1 ? "s" : "") + "\n";
+  return out;
+}
+
+std::string DiffJson(const SaveDiff& diff) {
+  Json doc = Json::object();
+  doc["equal"] = diff.Equal();
+  doc["size"] = {{"old", diff.sizeBefore}, {"new", diff.sizeAfter}};
+  doc["planetCount"] = {{"old", diff.planetsBefore}, {"new", diff.planetsAfter}};
+  Json changes = Json::array();
+  for (const FieldChange& c : diff.changes) {
+    Json j = {{"record", c.record}};
+    if (c.record != "treasury") j["number"] = c.number;
+    if (c.record != "treasury") j["name"] = c.name;
+    j["field"] = c.field;
+    j["old"] = ValueJson(c.before);
+    j["new"] = ValueJson(c.after);
+    changes.push_back(std::move(j));
+  }
+  doc["changes"] = std::move(changes);
+  Json other = Json::array();
+  for (const OtherBytes& o : diff.otherBytes) other.push_back({{"region", o.region}, {"bytes", o.count}});
+  doc["otherBytes"] = std::move(other);
+  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Field-level differences between two saved games; bytes outside the known fields counted per region.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "edqsr/data/save_data.h"
+
+struct FieldChange {
+  std::string record;  // "planet", "design", "treasury", "research"
+  int number = 0;      // planet or design number, technology field 1-6; 0 for the treasury
+  std::string name;    // the record's name in the old file (UTF-8), empty for the treasury
+  std::string field;
+  DataValue before, after;
+};
+
+struct OtherBytes {
+  std::string region;  // "planet table", "treasury", "research record", "design table", "rest of the file"
+  int64_t count = 0;
+};
+
+struct SaveDiff {
+  std::vector<FieldChange> changes;
+  std::vector<OtherBytes> otherBytes;  // regions with differing bytes no change above explains
+  int64_t sizeBefore = 0, sizeAfter = 0;
+  int planetsBefore = 0, planetsAfter = 0;
+  bool Equal() const {
+    return changes.empty() && otherBytes.empty() && sizeBefore == sizeAfter && planetsBefore == planetsAfter;
+  }
+};
+
+SaveDiff DiffSaves(const GameTables& tables, const SaveData& before, const SaveData& after);
+
+// One line per change ("planet 12 Eskellin: actualPop 120 -> 135"), then the other bytes per region.
+std::string DiffText(const SaveDiff& diff);
+std::string DiffJson(const SaveDiff& diff);
+// "planet 12 Eskellin", "design 3 Lancer", "treasury", "research Construction".
+std::string RecordLabel(const FieldChange& change);

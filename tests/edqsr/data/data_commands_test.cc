@@ -1,0 +1,292 @@
+// The data commands run as the real program on the demo game: --dump, --diff and --set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+#include "support/temp_dir.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+ProgramResult Edqsr(const TempDir& dir, const std::vector<std::string>& args) {
+  return RunEdqsr(dir.Path(), dir.Path(), args);
+}
+
+Json Dump(const TempDir& dir, const std::string& save) {
+  ProgramResult r = Edqsr(dir, {"--dump", save});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return Json::parse(r.out);
+}
+
+int Word(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+// The offsets at which two files of one length differ.
+std::vector<size_t> Differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) at.push_back(i);
+  return at;
+}
+
+struct DemoGame {
+  TempDir dir;
+  std::vector<uint8_t> original;
+  DemoGame() {
+    demo::WriteDemoGame(dir.Path());
+    original = dir.Read("SAVE1.GAM");
+  }
+};
+
+constexpr size_t kPlanet12 = 11 * kPlanetRecordSize;
+constexpr size_t kDesign3 = kDesignRegionOffset + 2 * kDesignRecordSize;
+
+TEST(DataSet, EachFieldRoundTripsThroughDumpAndChangesOnlyItsBytes) {
+  struct Case {
+    std::string assignment;
+    std::string section;  // JSON path: section, index, key
+    int index;
+    std::string key;
+    Json expected;
+    size_t offset, width;  // the bytes that may change
+    std::string note;      // expected on stderr when the value is kept in range
+  };
+  const std::vector<Case> cases = {
+      {"planet:12.actualPop=135", "planets", 11, "actualPop", 135, kPlanet12 + 58, 2, ""},
+      {"planet:12.maxPop3=300.5", "planets", 11, "maxPop3", 300, kPlanet12 + 30, 2, ""},  // half to even
+      {"planet:12.shield=99999", "planets", 11, "shield", 32767, kPlanet12 + 104, 2, "kept in -32768..32767"},
+      {"planet:12.notes=9", "planets", 11, "notes", 6, kPlanet12 + 40, 2, "kept in 0..6"},
+      {"planet:12.owner=3", "planets", 11, "owner", 3, kPlanet12 + 54, 2, ""},
+      {"planet:12.xpos=-7", "planets", 11, "xpos", -7, kPlanet12 + 12, 2, ""},
+      {"planet:12.name=Eskellin", "planets", 11, "name", "Eskellin", kPlanet12, 11, ""},
+      {"design:3.name=\"Lancer\"", "designs", 2, "name", "Lancer", kDesign3, 12, ""},
+      {"design:3.drive=12", "designs", 2, "drive", 9, kDesign3 + 64, 2, "kept in 0..9"},
+      {"design:3.weaponCount2=-4", "designs", 2, "weaponCount2", 0, kDesign3 + 38, 2, "kept in 0..99"},
+      {"treasury=1000000", "treasury", -1, "", 1000000, kReservesOffset, 4, ""},
+      {"research:Construction.tech=12", "research", 1, "tech", 12, kResearchOffset + 50, 2, ""},
+      {"research:force fields.pointsLeft=10", "research", 2, "pointsLeft", 10, kResearchOffset + 32, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    DemoGame g;
+    ProgramResult r = Edqsr(g.dir, {"--set", c.assignment, "save1.gam"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    if (c.note.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    }
+    Json dump = Dump(g.dir, "SAVE1.GAM");
+    Json value = c.index < 0 ? dump[c.section] : dump[c.section][c.index][c.key];
+    EXPECT_EQ(value, c.expected);
+    std::vector<uint8_t> now = g.dir.Read("SAVE1.GAM");
+    ASSERT_EQ(now.size(), g.original.size());
+    std::vector<size_t> changed = Differences(g.original, now);
+    EXPECT_FALSE(changed.empty());
+    for (size_t at : changed) EXPECT_TRUE(at >= c.offset && at < c.offset + c.width) << "byte " << at;
+  }
+}
+
+TEST(DataSet, SelectorsReachPlanetsByNameAndByOwnerGroup) {
+  DemoGame g;
+  Json before = Dump(g.dir, "SAVE1.GAM");
+  const std::string name = before["planets"][4]["name"];
+  ProgramResult r =
+      Edqsr(g.dir, {"--set", "planet:\"" + name + "\".factories=7", "planet:*owner=0.maxPop3=300",
+                    "planet:*owner=0.actualPop=300", "SAVE1.GAM"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Json after = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(after["planets"][4]["factories"], 7);
+  int group = 0;
+  for (size_t i = 0; i < before["planets"].size(); ++i) {
+    const Json& was = before["planets"][i];
+    const Json& now = after["planets"][i];
+    if (was["owner"] == 0) {
+      ++group;
+      EXPECT_EQ(now["maxPop3"], 300);
+      EXPECT_EQ(now["actualPop"], 300);
+    } else {
+      EXPECT_EQ(now["maxPop3"], was["maxPop3"]);
+      EXPECT_EQ(now["actualPop"], was["actualPop"]);
+    }
+  }
+  EXPECT_GT(group, 1);
+  // What it printed is what --diff of the two files says.
+  g.dir.Write("OLD.GAM", g.original);
+  ProgramResult d = Edqsr(g.dir, {"--diff", "OLD.GAM", "SAVE1.GAM"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out, r.out);
+}
+
+TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--set", "planet:1.actualpop=5", "SAVE1.GAM"}, 2, "unknown planet field \"actualpop\""},
+      {{"--set", "planet:999.owner=0", "SAVE1.GAM"}, 2, "no planet 999 (the saved game has planets 1-108)"},
+      {{"--set", "planet:Nowhere.owner=0", "SAVE1.GAM"}, 2, "no planet named \"Nowhere\""},
+      {{"--set", "planet:*owner=9.owner=0", "SAVE1.GAM"}, 2, "no planet has owner 9"},
+      {{"--set", "planet:1.owner=12abc", "SAVE1.GAM"}, 2, "not a number: \"12abc\""},
+      {{"--set", "treasury=", "SAVE1.GAM"}, 2, "not a number: \"\""},
+      {{"--set", "design:7.armour=1", "SAVE1.GAM"}, 2, "no design 7 (designs 1-6)"},
+      {{"--set", "research:Alchemy.tech=3", "SAVE1.GAM"}, 2, "unknown research field \"Alchemy\""},
+      {{"--set", "money=5", "SAVE1.GAM"}, 2, "unknown field \"money\""},
+      {{"--set", "planet:1.name=\xE2\x82\xAC", "SAVE1.GAM"},
+       2,
+       "character the PC character set does not have"},
+      // A good assignment before a bad one is not written either.
+      {{"--set", "treasury=5", "planet:1.owner=x", "SAVE1.GAM"}, 2, "planet:1.owner=x: not a number"},
+      {{"--set", "SAVE1.GAM"}, 2, "--set takes FIELD=VALUE"},
+      {{"--set", "treasury=5", "SHORT.GAM"}, 1, "SHORT.GAM: not a saved game (100 bytes, at least 50600"},
+      {{"--set", "treasury=5", "MISSING.GAM"}, 1, "MISSING.GAM: No such file or directory"},
+      {{"--set", "treasury=5", "FOLDER.GAM"}, 1, "FOLDER.GAM: Is a directory"},
+      {{"--dump", "SHORT.GAM"}, 1, "not a saved game"},
+      {{"--dump", "--format", "csv", "SAVE1.GAM"}, 2, "--format csv needs --table"},
+      {{"--diff", "SAVE1.GAM", "MISSING.GAM"}, 2, "MISSING.GAM: No such file or directory"},
+      {{"--diff", "SAVE1.GAM"}, 2, "--diff takes two saved games"},
+      {{"--dry-run", "SAVE1.GAM"}, 2, "--dry-run goes with --dump, --diff or --set"},
+      {{"--dump", "--keys", "Esc", "SAVE1.GAM"}, 2, "do not go with --dump"},
+  };
+  DemoGame g;
+  g.dir.Write("SHORT.GAM", std::vector<uint8_t>(100, 'A'));
+  std::filesystem::create_directory(g.dir.File("FOLDER.GAM"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ProgramResult r = Edqsr(g.dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(g.dir.Read("SAVE1.GAM"), g.original);
+    EXPECT_EQ(g.dir.Read("SHORT.GAM"), std::vector<uint8_t>(100, 'A'));
+  }
+}
+
+TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
+  DemoGame g;
+  ProgramResult same = Edqsr(g.dir, {"--diff", "SAVE1.GAM", "save1.gam"});
+  EXPECT_EQ(same.status, 0);
+  EXPECT_EQ(same.out, "");
+
+  const std::string name = Dump(g.dir, "SAVE1.GAM")["planets"][11]["name"];
+  const int pop = Word(g.original, kPlanet12 + 58);
+  const std::string line = "planet 12 " + name + ": actualPop " + std::to_string(pop) + " -> 135\n";
+
+  // A dry run prints the change and writes nothing.
+  ProgramResult dry = Edqsr(g.dir, {"--set", "--dry-run", "planet:12.actualPop=135", "SAVE1.GAM"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, line);
+  EXPECT_EQ(g.dir.Read("SAVE1.GAM"), g.original);
+
+  g.dir.Write("OLD.GAM", g.original);
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "planet:12.actualPop=135", "SAVE1.GAM"}).status, 0);
+  // Bytes outside the known fields: one in planet 12's unused bytes, two past every region.
+  std::vector<uint8_t> bytes = g.dir.Read("SAVE1.GAM");
+  bytes[kPlanet12 + 20] ^= 1;
+  bytes[55000] ^= 1;
+  bytes[55001] ^= 1;
+  g.dir.Write("SAVE1.GAM", bytes);
+  ProgramResult d = Edqsr(g.dir, {"--diff", "OLD.GAM", "SAVE1.GAM"});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_EQ(d.out, line + "planet table: 1 other byte differs\nrest of the file: 2 other bytes differ\n");
+
+  Json j = Json::parse(Edqsr(g.dir, {"--diff", "--format", "json", "OLD.GAM", "SAVE1.GAM"}).out);
+  EXPECT_EQ(j["equal"], false);
+  ASSERT_EQ(j["changes"].size(), 1u);
+  EXPECT_EQ(j["changes"][0], Json({{"record", "planet"},
+                                   {"number", 12},
+                                   {"name", name},
+                                   {"field", "actualPop"},
+                                   {"old", pop},
+                                   {"new", 135}}));
+  EXPECT_EQ(j["otherBytes"][0], Json({{"region", "planet table"}, {"bytes", 1}}));
+}
+
+TEST(DataDump, JsonHoldsTheRecordsFieldsAndTheirTableTexts) {
+  DemoGame g;
+  Json d = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(d["game"]["size"], g.original.size());
+  ASSERT_EQ(d["planets"].size(), size_t(demo::kDemoPlanetCount));
+  for (int n = 1; n <= demo::kDemoPlanetCount; ++n) {
+    const PlanetRecord r = demo::DemoPlanet(1, n);
+    const Json& p = d["planets"][n - 1];
+    EXPECT_EQ(p["number"], n);
+    EXPECT_EQ(p["owner"], GetField(r, demo::planet::kOwner));
+    EXPECT_EQ(p["actualPop"], GetField(r, demo::planet::kActualPop));
+    EXPECT_EQ(p["maxPop3"], GetField(r, demo::planet::kMaxPop3));
+    EXPECT_EQ(p["xpos"], GetField(r, demo::planet::kXpos));
+    EXPECT_TRUE(p["name"].is_string() && p["planetTypeName"].is_string());
+  }
+  GameTables t;
+  LoadStaticTables(t);
+  for (int n = 1; n <= kDesignCount; ++n) {
+    const demo::DesignRecord r = demo::DemoDesign(1, n);
+    const Json& s = d["designs"][n - 1];
+    const int armour = GetField(r, demo::design::kArmour);
+    EXPECT_EQ(s["armour"], armour);
+    EXPECT_EQ(s["armourName"], t.armourNames[armour]);
+    EXPECT_EQ(s["hitPoints"], GetField(r, demo::design::kHitPoints));
+    EXPECT_EQ(s["pictureNumber"], GetField(r, demo::design::kPicture) + 1);
+  }
+  EXPECT_EQ(d["treasury"], demo::DemoReserves(1));
+  const ResearchRecord research = demo::DemoResearch(1);
+  for (int f = 1; f <= 6; ++f) {
+    EXPECT_EQ(d["research"][f - 1]["fieldName"], t.techFieldNames[f]);
+    EXPECT_EQ(d["research"][f - 1]["tech"], GetField(research, Field{48 + 2 * (f - 1), 2}));
+    EXPECT_EQ(d["research"][f - 1]["pointsLeft"], GetField(research, Field{24 + 4 * (f - 1), 4}));
+  }
+}
+
+TEST(DataDump, CsvQuotesNamesWithCommasAndQuotes) {
+  TempDir dir;
+  demo::WriteFileBytes(dir.File("G.GAM"), demo::SaveWithPlanets({"Ab,cd", "Qu\"ote", "Plain"}));
+  ProgramResult r = Edqsr(dir, {"--dump", "--format", "csv", "--table", "planets", "G.GAM"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = r.out.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(r.out.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  EXPECT_TRUE(lines[0].starts_with("number,name,owner,xpos,ypos,actualPop,")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("1,\"Ab,cd\",0,")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("2,\"Qu\"\"ote\",0,")) << lines[2];
+  EXPECT_TRUE(lines[3].starts_with("3,Plain,0,")) << lines[3];
+  for (const char* table : {"ships", "research"}) {
+    ProgramResult t = Edqsr(dir, {"--dump", "--format=csv", "--table=" + std::string(table), "G.GAM"});
+    EXPECT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(std::count(t.out.begin(), t.out.end(), '\n'), 7) << table;
+  }
+}
+
+// Saves whose every field is out of every table, and noise: numbers always, "*unknown*" for the names,
+// valid JSON, no crash.
+TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
+  TempDir dir;
+  std::vector<uint8_t> ones(kMinSaveGameSize, 0xFF);
+  ones[0] = 'Z';
+  ones[1] = 0x07;  // a control byte and high bytes in the name
+  dir.Write("ONES.GAM", ones);
+  dir.Write("NOISE.GAM", demo::Filler(kMinSaveGameSize + 17, 99));
+  Json d = Dump(dir, "ONES.GAM");
+  EXPECT_EQ(d["planets"][0]["planetType"], -1);
+  EXPECT_EQ(d["planets"][0]["planetTypeName"], "*unknown*");
+  EXPECT_EQ(d["planets"][0]["name"], "Z\u2022\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0");
+  EXPECT_EQ(d["designs"][0]["armourName"], "*unknown*");
+  EXPECT_EQ(d["designs"][0]["pictureColour"], "*unknown*");
+  EXPECT_EQ(d["research"][0]["techName"], "Advanced Tech?");
+  EXPECT_NO_THROW(Dump(dir, "NOISE.GAM"));
+  EXPECT_EQ(Edqsr(dir, {"--diff", "ONES.GAM", "NOISE.GAM"}).status, 1);
+  ProgramResult s = Edqsr(dir, {"--set", "planet:1.owner=2", "design:6.name=Zed", "ONES.GAM"});
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(Dump(dir, "ONES.GAM")["planets"][0]["owner"], 2);
+}
+
+}  // namespace
