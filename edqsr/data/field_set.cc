@@ -9,6 +9,7 @@
 #include "edqsr/planets/planet_record.h"
 #include "platform/cp437.h"
 #include "samp04/field_editor.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -275,6 +276,7 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_v
 
   if (p.key == "name") {
     std::string text = Cp437Text(Unquoted(p.value));
+    if (p.kind == RecordKind::kPlanet) text = TrimText(text);
     const size_t width = p.kind == RecordKind::kPlanet ? kPlanetNameWidth : kDesignNameLength;
     if (text.size() > width) {
       notes.push_back(where + ": a " + KindWord(p.kind) + " name holds " + std::to_string(width) +
@@ -283,10 +285,10 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_v
     }
     if (p.kind == RecordKind::kPlanet) {
       const std::vector<int> planets = SelectPlanets(g, p);
+      // As the planet editor's name field: the loader ends the planet table at the first name that does
+      // not start with a letter, so such a name would lose this planet and every later one.
       if (!IsLetter(text))
-        notes.push_back(where +
-                        ": a planet name that does not begin with a letter ends the planet table the "
-                        "next time the game is loaded");
+        throw SetRefused("a planet name begins with a letter A-Z or a-z: " + Quoted(TextOf(text)));
       for (int n : planets) SetPlanetName(g.planets[n], text);
       save.planetsChanged = true;
     } else {

@@ -94,7 +94,9 @@ int64_t TableNumber(const std::vector<int16_t>& table, int64_t value) {
 
 std::string TextOf(std::string_view cp437) { return Cp437StringToUtf8(cp437); }
 
-int ReadOnlyFileSystem::Open(const std::string& path, Mode) { return fs_.Open(path, Mode::kRead); }
+int ReadOnlyFileSystem::Open(const std::string& path, Mode mode) {
+  return mode == Mode::kCreate ? -EROFS : fs_.Open(path, Mode::kRead);
+}
 long long ReadOnlyFileSystem::ReadAt(int handle, void* buffer, size_t size, int64_t offset) {
   return fs_.ReadAt(handle, buffer, size, offset);
 }
@@ -102,6 +104,14 @@ long long ReadOnlyFileSystem::WriteAt(int, const void*, size_t, int64_t) { retur
 int ReadOnlyFileSystem::Sync(int) { return 0; }
 long long ReadOnlyFileSystem::Size(int handle) { return fs_.Size(handle); }
 int ReadOnlyFileSystem::Close(int handle) { return fs_.Close(handle); }
+int ReadOnlyFileSystem::IdentifyHandle(int handle, FileIdentity& identity) {
+  return fs_.IdentifyHandle(handle, identity);
+}
+int ReadOnlyFileSystem::IdentifyPath(const std::string& path, FileIdentity& identity) {
+  return fs_.IdentifyPath(path, identity);
+}
+int ReadOnlyFileSystem::Remove(const std::string&) { return -EROFS; }
+int ReadOnlyFileSystem::SyncDirectory(const std::string&) { return 0; }
 
 SaveData ReadSaveData(GameFile& file, int planetCount) {
   SaveData data;

@@ -33,7 +33,8 @@ struct SaveData {
   }
 };
 
-// Passes reads through and refuses every write: a file opened through it is only read.
+// Passes reads through and refuses every write, creation and removal: a file opened through it is only
+// read.
 class ReadOnlyFileSystem : public FileSystem {
  public:
   explicit ReadOnlyFileSystem(FileSystem& fs) : fs_(fs) {}
@@ -43,6 +44,10 @@ class ReadOnlyFileSystem : public FileSystem {
   int Sync(int handle) override;
   long long Size(int handle) override;
   int Close(int handle) override;
+  int IdentifyHandle(int handle, FileIdentity& identity) override;
+  int IdentifyPath(const std::string& path, FileIdentity& identity) override;
+  int Remove(const std::string& path) override;
+  int SyncDirectory(const std::string& directory) override;
 
  private:
   FileSystem& fs_;

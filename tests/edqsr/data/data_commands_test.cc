@@ -145,6 +145,7 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
       {{"--set", "planet:1.name=\xE2\x82\xAC", "SAVE1.GAM"},
        2,
        "character the PC character set does not have"},
+      {{"--set", "planet:1.name= 9lives", "SAVE1.GAM"}, 2, "a planet name begins with a letter"},
       // A good assignment before a bad one is not written either.
       {{"--set", "treasury=5", "planet:1.owner=x", "SAVE1.GAM"}, 2, "planet:1.owner=x: not a number"},
       {{"--set", "SAVE1.GAM"}, 2, "--set takes FIELD=VALUE"},
