@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "edqsr: --keys and --screen do not go with --dump, --diff or --set\n%s", kUsage);
       return 2;
     }
-    DataOutcome o = data.Run(PosixFileSystem(), names);
+    DataOutcome o = data.Run(PosixFileSystem(), names, options.backup);
     std::fputs(o.out.c_str(), stdout);
     std::fputs(o.err.c_str(), stderr);
     return o.status;

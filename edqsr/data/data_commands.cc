@@ -62,7 +62,7 @@ bool DataCommand::TakeOption(int argc, char** argv, int& i) {
   return false;
 }
 
-DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names) const {
+DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names, bool backup) const {
   const int errorStatus = command_ == Command::kDiff ? 2 : 1;
   if (!error_.empty()) return BadLine(error_);
   if (command_ == Command::kNone) return BadLine(stray_ + " goes with --dump, --diff or --set");
@@ -112,6 +112,7 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         // A dry run opens the file the way a dump does: it can only read.
         ReadOnlyFileSystem readOnly(fs);
         EditableSave save;
+        save.game.backup = backup;
         LoadEditableSave(save, dryRun_ ? static_cast<FileSystem&>(readOnly) : fs,
                          ResolvePathNoCase(names.back()));
         const SaveData before = ReadSaveData(*save.game.file, save.game.planetCount);

@@ -17,9 +17,10 @@ class DataCommand {
   bool Requested() const { return command_ != Command::kNone || !stray_.empty(); }
 
   // Runs the command on the file names of the command line (for --set: the assignments, then the saved
-  // game). Status: --dump and --set 0 done, 1 a file error, 2 a bad command line or a refused assignment;
+  // game); `backup` false for --no-backup. Status: --dump and --set 0 done, 1 a file error, 2 a bad command
+  // line or a refused assignment;
   // --diff 0 equal, 1 different, 2 any error.
-  DataOutcome Run(FileSystem& fs, const std::vector<std::string>& names) const;
+  DataOutcome Run(FileSystem& fs, const std::vector<std::string>& names, bool backup = true) const;
 
  private:
   enum class Command { kNone, kDump, kDiff, kSet };

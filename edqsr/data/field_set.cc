@@ -254,7 +254,7 @@ void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& pat
   LoadEmpireData(save.game);
   for (int n = 1; n <= kDesignCount; ++n) {
     DesignCopies copies;
-    ReadShipDesign(*save.game.file, n, copies);
+    ReadShipDesign(save.game, n, copies);
     save.designs[n] = copies.working;
   }
 }
@@ -345,5 +345,5 @@ void WriteChanges(EditableSave& save) {
   if (save.planetsChanged) WritePlanets(save.game);
   if (save.empireChanged) WriteEmpireData(save.game);
   for (int n = 1; n <= kDesignCount; ++n)
-    if (save.designChanged[n]) WriteShipDesign(*save.game.file, n, save.designs[n]);
+    if (save.designChanged[n]) WriteShipDesign(save.game, n, save.designs[n]);
 }

@@ -29,6 +29,7 @@ struct EditableSave {
 };
 
 // Opens the file for reading and writing with the screens' checks (FileError) and reads every region.
+// `save.game.backup` set beforehand carries over.
 void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path);
 
 // Applies one assignment to the in-memory copies. Values kept inside a range are reported in `notes`.
