@@ -15,7 +15,7 @@ const char kReloadQuestion[] = "Load the file again and drop your changes (Y/N)?
 
 std::vector<std::string> Wrapped(const std::string& text) {
   std::vector<std::string> lines;
-  std::string rest = PrintableText(text);
+  std::string rest = text;  // CP437 on the screen: every byte shows as its glyph
   while (rest.size() > static_cast<size_t>(kTextWidth)) {
     size_t cut = rest.rfind(' ', kTextWidth);
     if (cut == std::string::npos || cut == 0) cut = kTextWidth;

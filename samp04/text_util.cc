@@ -18,9 +18,47 @@ std::string HexWordText(int value) {
   return text;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i] (not overlong, no surrogate, at most U+10FFFF),
+// or 0.
+size_t Utf8Length(std::string_view text, size_t i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  unsigned char lead = b(0);
+  size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+             : lead >= 0xE0 && lead <= 0xEF ? 3
+             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                            : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(k) & 0xC0) != 0x80) return 0;
+  if ((lead == 0xE0 && b(1) < 0xA0) || (lead == 0xED && b(1) > 0x9F) || (lead == 0xF0 && b(1) < 0x90) ||
+      (lead == 0xF4 && b(1) > 0x8F))
+    return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string PrintableText(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t n = c < 0x80 ? 1 : Utf8Length(text, i);
+    // C1 controls (U+0080-U+009F) are as dangerous to a terminal as C0 ones.
+    bool control =
+        c < 0x20 || c == 0x7F || (c == 0xC2 && n == 2 && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    if (n == 0 || control) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+      ++i;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
   return out;
 }
 

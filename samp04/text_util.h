@@ -12,7 +12,8 @@ std::string TrimText(std::string_view text);
 // (-1 gives "FFFF", 0 gives "0").
 std::string HexWordText(int value);
 
-// The text with every control byte (0-31, 127) replaced by "?": safe to print to a terminal.
+// The text safe to print to a terminal: C0 and C1 controls (bytes 0-31 and 127, and U+0080-U+009F) and
+// every byte that is not part of well-formed UTF-8 are written as "\xHH"; the rest is kept.
 std::string PrintableText(std::string_view text);
 
 // A double-line frame over columns left..right and rows top..bottom, its inside blanked, in the current

@@ -90,7 +90,7 @@ TEST(HostileNames, AMissingNameWithControlBytesIsReportedWithoutThem) {
   TempDir dir;
   ProgramResult r = RunIn(dir.Path(), dir, {"--keys", "Esc", "GONE\x1b[2J\x07.GAM"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "edqsr: GONE?[2J?.GAM: No such file or directory\n");
+  EXPECT_EQ(r.err, "edqsr: GONE\\x1B[2J\\x07.GAM: No such file or directory\n");
 }
 
 bool HasAny(const std::string& screen, const std::vector<std::string>& names) {

@@ -42,3 +42,20 @@ TEST(ErrorBeep, SoundsOneTickAt999Hertz) {
   EXPECT_EQ(hc.speaker.lastHertz, 999);
   EXPECT_EQ(hc.speaker.lastMilliseconds, 55);
 }
+
+TEST(PrintableText, ControlsAndBrokenUtf8BecomeEscapesTheRestStays) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"SAVE1.GAM", "SAVE1.GAM"},
+      {"A\x1b[2J\x07\x7f", "A\\x1B[2J\\x07\\x7F"},
+      {"CSI\x9b"
+       "31m",
+       "CSI\\x9B31m"},                 // a raw C1 byte
+      {"C1\xc2\x9b", "C1\\xC2\\x9B"},  // C1 encoded in UTF-8
+      {"Caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x9a\x80", "Caf\xc3\xa9 \xe2\x94\x80 \xf0\x9f\x9a\x80"},  // kept
+      {"Caf\xe9", "Caf\\xE9"},              // Latin-1, not UTF-8
+      {"\xc0\xaf", "\\xC0\\xAF"},           // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // a surrogate
+      {"cut \xe2\x94", "cut \\xE2\\x94"},   // a sequence cut off by the end
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(PrintableText(in), out) << in;
+}
