@@ -103,7 +103,7 @@ TEST(HeadlessRun, BadScriptsAndOptionsAreRefusedBeforeAnythingRuns) {
   } cases[] = {
       {{"--keys", "Enter Entr Esc"}, "edqsr: unknown key name: Entr (edqsr --help lists the key names)\n"},
       {{"--keys", "\"12"}, "edqsr: unterminated text: \"12 (edqsr --help lists the key names)\n"},
-      {{"--keys", "Up \x1b[2J"}, "edqsr: unknown key name: ?[2J (edqsr --help lists the key names)\n"},
+      {{"--keys", "Up \x1b[2J"}, "edqsr: unknown key name: \\x1B[2J (edqsr --help lists the key names)\n"},
       {{"SAVE1.GAM", "--keys"}, "edqsr: --keys needs a script (key names, or @FILE)\n"},
       {{"--screen", "SAVE1.GAM"}, "edqsr: --screen needs --keys SCRIPT\n"},
       {{"--keys", "@" + dir.File("none.keys")},
