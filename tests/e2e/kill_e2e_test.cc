@@ -28,7 +28,9 @@ const SavePath kPaths[] = {
 
 // Runs the program under strace, killed at the nth call of `syscall`; returns the shell's status.
 int RunKilledAt(const TempDir& dir, const char* syscall, int n, const char* script) {
-  std::string command = "cd " + ShellQuote(dir.Path()) + " && strace -f -o /dev/null -e inject=" + syscall +
+  // The leak checker of a sanitizer build cannot run under a tracer and would end the run with status 1.
+  std::string command = "cd " + ShellQuote(dir.Path()) +
+                        " && ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e inject=" + syscall +
                         ":signal=KILL:when=" + std::to_string(n) + " " + ShellQuote(EDQSR_BINARY) +
                         " --keys " + ShellQuote(script) + " S.GAM </dev/null >/dev/null 2>&1";
   int raw = std::system(command.c_str());
