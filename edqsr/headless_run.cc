@@ -1,5 +1,6 @@
 #include "edqsr/headless_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
@@ -99,9 +100,32 @@ RunOutcome RunWithKeys(std::vector<KeyCode> keys, const ProgramRun& run, bool pr
   } catch (const KeysExhausted&) {
   }
   // The end of the script is the end the user asked for, however the run reported it.
-  if (keyboard.Exhausted()) o = RunOutcome{};
+  // A run that took the end as a normal one keeps what it told the user.
+  if (keyboard.Exhausted() && o.status != 0) o = RunOutcome{};
   if (printScreen) o.out = ScreenUtf8(console.Text()) + o.out;
   return o;
+}
+
+std::string UnsavedChangesWarning(const SaveGame& save) {
+  // `known` holds every region's bytes as last read or written.
+  auto differs = [&](int64_t offset, std::span<const uint8_t> bytes) {
+    if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > static_cast<int64_t>(save.known.size()))
+      return false;
+    return !std::equal(bytes.begin(), bytes.end(), save.known.begin() + offset);
+  };
+  const char kHint[] = ": unsaved changes were not written; end the script with Alt-S to save\n";
+  std::string warning;
+  for (int i = 1; i <= save.planetCount && i <= kMaxPlanets; ++i) {
+    if (differs(save.planetPositions[i], save.planets[i])) {
+      warning += std::string("planet editor") + kHint;
+      break;
+    }
+  }
+  uint8_t reserves[4];
+  SetField(reserves, Field{0, 4}, save.planetaryReserves);
+  if (differs(kReservesOffset, reserves) || differs(kResearchOffset, save.researchRecord))
+    warning += std::string("main data editor") + kHint;
+  return warning;
 }
 
 std::string ScreenUtf8(const TextScreen& screen) {

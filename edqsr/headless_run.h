@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/save_game.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/text_screen.h"
@@ -37,6 +38,10 @@ class HeadlessRun {
 
 // Runs the program on a console fed with `keys`. Running out of keys ends the run with status 0.
 RunOutcome RunWithKeys(std::vector<KeyCode> keys, const ProgramRun& run, bool printScreen);
+
+// For a run that ends with edits in memory: one line per editor whose changes were never written
+// ("planet editor: unsaved changes were not written; end the script with Alt-S to save"), else "".
+std::string UnsavedChangesWarning(const SaveGame& save);
 
 // The text screen as 25 lines of 80 characters in UTF-8, each ended by a line feed.
 std::string ScreenUtf8(const TextScreen& screen);

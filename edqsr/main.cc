@@ -71,7 +71,14 @@ int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
   actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
   actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
   actions.empire = [](Editor& e) { RunMainDataEditor(e); };
-  StartUp(ed, options.commandLineName, actions);
+  try {
+    StartUp(ed, options.commandLineName, actions);
+  } catch (const KeysExhausted&) {
+    // A script that ends with edits in memory is told so; a person at the terminal quits knowingly.
+    ed.notes += UnsavedChangesWarning(ed.save);
+    throw;
+  }
+  if (!ed.interactive) ed.notes += UnsavedChangesWarning(ed.save);
   return 0;
 }
 
@@ -91,8 +98,8 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     o.status = 1;
     o.err = "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
   } catch (const KeysExhausted&) {
-    o.status = 1;
-    o.err = "edqsr: the key script ended before the program did\n";
+    // The end of a key script is the end the user asked for; what the run told the user stays.
+    o.status = 0;
   } catch (const std::exception& e) {
     o.status = 1;
     o.err = "edqsr: " + PrintableText(e.what()) + "\n";

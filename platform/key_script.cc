@@ -1,5 +1,7 @@
 #include "platform/key_script.h"
 
+#include <algorithm>
+
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "platform/key_names.h"
@@ -50,6 +52,11 @@ KeyScript ParseKeyScript(std::string_view text) {
     auto code = KeyFromName(token);
     if (!code) {
       script.error = "unknown key name: " + std::string(token);
+      // One character (of any UTF-8 length) was most likely meant to be typed.
+      const bool oneCharacter = !token.empty() && std::all_of(token.begin() + 1, token.end(),
+                                                              [](char c) { return (c & 0xC0) == 0x80; });
+      if (oneCharacter)
+        script.error += " (typed characters go in double quotes: \"" + std::string(token) + "\")";
       return script;
     }
     script.keys.push_back(*code);

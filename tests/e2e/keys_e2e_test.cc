@@ -79,8 +79,34 @@ TEST(KeysProgram, KeysRunningOutSavesNothingTheyDidNotSave) {
   const std::vector<uint8_t> before = dir.Read("SAVE2.GAM");
   ProgramResult r = RunEdqsr(dir, {"--keys", "Enter Ctrl-F12 Delete", "SAVE2.GAM"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "edqsr: planet editor: unsaved changes were not written; end the script with Alt-S to save\n");
   EXPECT_EQ(dir.Read("SAVE2.GAM"), before);
+}
+
+// A run that ends with edits in memory names each editor that holds them; saved edits leave it quiet.
+TEST(KeysProgram, UnsavedEditsAreNamedByEditor) {
+  const std::string planets =
+      "edqsr: planet editor: unsaved changes were not written; end the script with Alt-S to save\n";
+  const std::string empire =
+      "edqsr: main data editor: unsaved changes were not written; end the script with Alt-S to save\n";
+  struct Case {
+    const char* keys;
+    std::string err;
+  } cases[] = {
+      {"F2 Down Del", empire},
+      {"Enter F12 Esc F2 Down Del Esc Esc \"y\"", planets + empire},  // also when the script quits
+      {"Enter F12 Alt-S Esc F2 Down Del", empire},
+      {"Enter F12 Alt-S Down", ""},
+      {"F2 Down Del Alt-S", ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    ProgramResult r = RunEdqsr(dir, {"--keys", c.keys, "SAVE2.GAM"});
+    EXPECT_EQ(r.status, 0) << c.keys;
+    EXPECT_EQ(r.err, c.err) << c.keys;
+  }
 }
 
 size_t Utf8Length(const std::string& s) {

@@ -51,6 +51,9 @@ TEST(KeyScript, ErrorsNameTheToken) {
       {"Enter\"12\"", "unknown key name: Enter\"12\""},  // a name ends only at a blank
       {"Alt-", "unknown key name: Alt-"},
       {"F13", "unknown key name: F13"},
+      // One character is most likely meant to be typed.
+      {"Enter p", "unknown key name: p (typed characters go in double quotes: \"p\")"},
+      {"\xC3\xA9", "unknown key name: \xC3\xA9 (typed characters go in double quotes: \"\xC3\xA9\")"},
   };
   for (const auto& c : cases) {
     KeyScript s = ParseKeyScript(c.script);
