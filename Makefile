@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 
-.PHONY: all build run test test-asan bench fuzz clean install uninstall package
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package
 
 all: build
 
@@ -54,6 +54,11 @@ uninstall:
 # The Debian package and the .tar.gz, in $(BUILD).
 package: build
 	cd $(BUILD) && cpack
+
+# Real terminal emulators under Xvfb, driven with xdotool: the key matrix and one edit per terminal.
+# Installs what it needs with apt-get; not part of test.
+compat: build
+	tools/compat/run $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

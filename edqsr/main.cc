@@ -40,6 +40,7 @@ const char kHelp[] =
     "The terminal must be at least 80 x 24 (80 x 25 shows every row at once). Where Ctrl-Enter\n"
     "arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J. In rxvt-unicode, Alt-S (save) is\n"
     "taken by its scrollback search: set URxvt.perl-ext-common: default,-searchable-scrollback.\n"
+    "st sends Ctrl-Home as Home: Up reaches the first design, Ctrl-Left lowers a count.\n"
     "NO_COLOR=1 draws without colour.\n"
     "\n"
     "Options:\n"

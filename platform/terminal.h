@@ -1,8 +1,10 @@
 #pragma once
 // The real terminal: raw keyboard input decoded into key codes, the terminal bell as the speaker, and the
 // screen models presented with damage-only output. Restores the terminal on every way out of the program.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/devices.h"
 #include "platform/graphics_render.h"
@@ -29,6 +31,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void Pause(int milliseconds) override;
 
   const TerminalCaps& Caps() const { return caps_; }
+  // Every byte read from the terminal, as it comes: for the tools that record what terminals send.
+  void SetInputTap(std::function<void(std::string_view)> tap) { inputTap_ = std::move(tap); }
 
  private:
   enum class Wait { kInput, kWakeUp, kTimeOut };
@@ -38,6 +42,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void Describe(const std::string& term, const TerminalDescription& description);
   // Asks the terminal what only it can tell: its cursor shape and its device attributes.
   void Enter(const std::string& term);
+  // Takes the answers to the start-up questions out of the input, however late they come.
+  void TakeAnswers();
   // Acts on what the signal handlers noted (a resize, a resume): draws everything again.
   void HandleWakeUps();
   void UpdateSize();
@@ -50,6 +56,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   TerminalCaps caps_;
   KeyStrings keys_;          // the entry's key strings, before the built-in tables
   bool shapeKnown_ = false;  // the terminal told its cursor shape
+  bool answersDue_ = false;  // the device attributes have not been answered yet
   size_t shapeLength_ = 0;
   TextFrameRenderer renderer_;
   GraphicsFrameRenderer graphicsRenderer_;  // keeps the last graphics picture, for repaints too
@@ -57,6 +64,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   std::string input_;  // bytes read but not yet decoded
+  std::function<void(std::string_view)> inputTap_;
   // What the program last asked to show, kept to draw again after a resize or a resume.
   ScreenMode mode_ = ScreenMode::kText;
   bool havePicture_ = false;

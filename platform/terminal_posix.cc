@@ -404,19 +404,31 @@ void Terminal::Enter(const std::string& term) {
     size_t at = answer.find("\x1b[?");
     if (at != std::string::npos && answer.find('c', at) != std::string::npos) break;
   }
-  size_t at = answer.find("\x1b[?");
-  size_t end = at == std::string::npos ? std::string::npos : answer.find('c', at);
-  if (end != std::string::npos) {
-    caps_.sixel = AnswerHasSixel(answer.substr(at, end - at + 1));
-    answer.erase(at, end - at + 1);
-  }
-  int shape = CursorShapeFromAnswer(TakeDcs(answer));
-  if (shape >= 0) {
+  answersDue_ = true;
+  input_ += answer;
+  TakeAnswers();
+}
+
+void Terminal::TakeAnswers() {
+  if (!answersDue_) return;
+  // The answers come in the order asked: the shape's (if any) before the attributes'. A slow terminal
+  // sends them after the wait, among the first keys; they are taken out here, never read as keys.
+  size_t at = input_.find("\x1b[?");
+  size_t end = at == std::string::npos ? std::string::npos : input_.find('c', at);
+  std::string before = end == std::string::npos ? input_ : input_.substr(0, at);
+  int shape = CursorShapeFromAnswer(TakeDcs(before));
+  if (shape >= 0 && !shapeKnown_) {
     SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[" + std::to_string(shape) + " q");
     gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
     shapeKnown_ = true;
   }
-  input_ += answer;
+  if (end == std::string::npos) {
+    input_ = before;
+    return;
+  }
+  caps_.sixel = AnswerHasSixel(input_.substr(at, end - at + 1));
+  input_ = before + input_.substr(end + 1);
+  answersDue_ = false;
 }
 
 void Terminal::Restore() {
@@ -526,12 +538,20 @@ void Terminal::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) throw std::runtime_error("the terminal has gone away");
   input_.append(buffer, static_cast<size_t>(n));
+  if (inputTap_) inputTap_(std::string_view(buffer, static_cast<size_t>(n)));
+  TakeAnswers();
 }
 
 KeyCode Terminal::ReadKey() {
   for (;;) {
     HandleWakeUps();
     if (!input_.empty()) {
+      // Half an answer to the start-up questions waits for the rest rather than being read as Alt-P.
+      if (answersDue_ && input_.rfind("\x1bP", 0) == 0 && input_.find("\x1b\\") == std::string::npos &&
+          WaitInput(kAttributesWait) == Wait::kInput) {
+        ReadInput();
+        continue;
+      }
       DecodedKey d = DecodeKey(input_, false, keys_);
       if (d.status == DecodedKey::kNeedMore) {
         Wait w = WaitInput(kEscInterval);

@@ -283,8 +283,9 @@ TEST(Terminal, SuspendAndResume) {
 // as a terminal would, and keeps every byte the probe sends.
 class FakeTerminal {
  public:
-  FakeTerminal(const std::string& dir, const std::string& term, std::string shapeAnswer)
-      : shapeAnswer_(std::move(shapeAnswer)) {
+  // `lateMs`: the answers come that long after the question, when the probe has stopped waiting for them.
+  FakeTerminal(const std::string& dir, const std::string& term, std::string shapeAnswer, int lateMs = 0)
+      : shapeAnswer_(std::move(shapeAnswer)), lateMs_(lateMs) {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -316,7 +317,10 @@ class FakeTerminal {
       got_.append(buffer, static_cast<size_t>(n));
       if (!answered_ && got_.find("\x1b[c") != std::string::npos) {
         answered_ = true;
-        Send(shapeAnswer_ + "\x1b[?62;22c");
+        if (lateMs_) std::this_thread::sleep_for(std::chrono::milliseconds(lateMs_));
+        // In two writes, as a slow terminal may deliver them.
+        Send(shapeAnswer_.substr(0, 4));
+        Send(shapeAnswer_.substr(std::min<size_t>(4, shapeAnswer_.size())) + "\x1b[?62;22c");
       }
     }
     return true;
@@ -331,6 +335,7 @@ class FakeTerminal {
 
  private:
   std::string shapeAnswer_;
+  int lateMs_;
   std::string got_;
   bool answered_ = false;
   int fd_ = -1;
@@ -345,16 +350,18 @@ TEST(Terminal, CursorShapeAndKeypadModeRestored) {
     const char* what;
     std::string answer;
     std::string restored;  // "": no shape sent
+    int lateMs = 0;
   };
   const Case cases[] = {
       {"steady block", "\x1bP1$r2 q\x1b\\", "\x1b[2 q"},
       {"blinking underline, answered with 0 for valid", "\x1bP0$r3 q\x1b\\", "\x1b[3 q"},
       {"no answer", "", ""},
       {"refused", "\x1bP0$r\x1b\\", ""},
+      {"answered late, among the first keys", "\x1bP1$r4 q\x1b\\", "\x1b[4 q", 300},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    FakeTerminal t(dir.Path(), "xterm-256color", c.answer);
+    FakeTerminal t(dir.Path(), "xterm-256color", c.answer, c.lateMs);
     ASSERT_TRUE(t.ReadUntil("Probe ready")) << c.what;
     EXPECT_NE(t.Got().find("\x1bP$q q\x1b\\"), std::string::npos) << c.what;
     // xterm's entry: application cursor keys and keypad while the editor runs.
