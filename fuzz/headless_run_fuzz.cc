@@ -1,6 +1,8 @@
 // A whole run on a fuzzed saved game with a fuzzed key sequence: start-up, the menu, every editor, the star
 // map, the pick lists and the field editors, saving included. Nothing faults, the file keeps its length,
-// and no byte outside the regions the editors own ever changes, even when a file call fails on the way.
+// and no byte outside the regions the editors own ever changes, even when one or two file calls fail on the
+// way (the second, say, during the roll-back of the first). The file at the end is as it was before some
+// save, or after one, or the run said it may be damaged; and the next load always gives one of those.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -72,8 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSystem fs;
   fs.files = DataFiles();
   fs.files["S.GAM"] = save;
-  // Two or three bytes left over: the file call to fail.
+  // Two to four bytes left over: the file call to fail, then how many calls later a second one fails.
   if (size - i >= 2) fs.failAt = data[i] << 8 | data[i + 1];
+  if (size - i >= 3 && data[i + 2] != 0) fs.failAlsoAt = fs.failAt + data[i + 2];
+  // Every state a save can leave: the file before it, or after it (its journal removed).
+  std::vector<demo::Bytes> states = {save};
+  fs.onRemove = [&](const std::string& key) {
+    if (key == "S.GAM.JOURNAL") states.push_back(fs.files["S.GAM"]);
+  };
+  bool damaged = false;
   HeadlessConsole hc;
   for (size_t i = 0; i < keyCount; ++i) hc.keys.Push(table[keyBytes[i] % table.size()]);
   {
@@ -87,9 +96,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       StartUp(ed, "S.GAM", actions);
     } catch (const KeysExhausted&) {
     } catch (const ProgramExit&) {
-    } catch (const FileError&) {
+    } catch (const FileError& e) {
+      damaged = e.Message().find("may be damaged") != std::string::npos;
     }
   }
+  auto known = [&](const demo::Bytes& file) {
+    return std::find(states.begin(), states.end(), file) != states.end();
+  };
+  if (!damaged && !known(fs.files["S.GAM"])) __builtin_trap();
+  // The next start plays back a journal left behind.
+  fs.failAt = fs.failAlsoAt = 0;
+  fs.onRemove = nullptr;
+  {
+    SaveGame next;
+    try {
+      LoadPlanets(next, fs, "S.GAM");
+    } catch (const FileError&) {
+      __builtin_trap();
+    }
+  }
+  if (!known(fs.files["S.GAM"])) __builtin_trap();
 
   const std::vector<uint8_t>& after = fs.files["S.GAM"];
   if (after.size() != save.size()) __builtin_trap();

@@ -30,8 +30,11 @@ void SavedGame(const uint8_t* data, size_t size) {
   SaveGame game;
   try {
     LoadPlanets(game, fs, "S.GAM");
-  } catch (const FileError&) {
-    if (static_cast<int64_t>(length) >= kMinSaveGameSize) __builtin_trap();  // long enough to load
+  } catch (const FileError& e) {
+    // Long enough to load: refused only for what its first bytes plainly are.
+    bool plainly =
+        e.Message().starts_with("not a saved game (") && e.Message().find("bytes") == std::string::npos;
+    if (static_cast<int64_t>(length) >= kMinSaveGameSize && !plainly) __builtin_trap();
     if (fs.files["S.GAM"] != file) __builtin_trap();
     return;
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,8 @@ class MemoryFileSystem : public FileSystem {
   int failAt = 0;
   // A second call to fail, counted the same way (a failure during the roll-back of the first).
   int failAlsoAt = 0;
+  // Called after a name was removed (a save's journal: the save is then done or undone).
+  std::function<void(const std::string& key)> onRemove;
 
   int Open(const std::string& path, Mode mode) override {
     std::string key = Key(path);
@@ -83,7 +86,9 @@ class MemoryFileSystem : public FileSystem {
   }
   int Remove(const std::string& path) override {
     if (Fails()) return -EIO;
-    return files.erase(Key(path)) ? 0 : -ENOENT;
+    if (!files.erase(Key(path))) return -ENOENT;
+    if (onRemove) onRemove(Key(path));
+    return 0;
   }
   int SyncDirectory(const std::string&) override { return Fails() ? -EIO : 0; }
 
