@@ -48,6 +48,13 @@ class TextScreen {
   int CursorStartLine() const { return cursorStart_; }
   int CursorStopLine() const { return cursorStop_; }
 
+  // A cell of this byte in the current colours, as Print would write it.
+  Cell ColourCell(uint8_t ch) const {
+    Cell c = Blank();
+    c.ch = ch;
+    return c;
+  }
+
   const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
   Cell& At(int row, int col) { return cells_[Index(row, col)]; }
   // The CP437 bytes of columns [col, col + count) of a row.

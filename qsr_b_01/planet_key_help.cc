@@ -1,5 +1,6 @@
 #include "qsr_b_01/planet_key_help.h"
 
+#include <algorithm>
 #include <string>
 
 #include "samp04/colours.h"
@@ -41,7 +42,9 @@ constexpr const char* kFooter = "*=for all current planets/c=CTRL/s=SHIFT";
 
 }  // namespace
 
-void ShowPlanetKeyHelp(TextScreen& screen) {
+namespace {
+
+void DrawPlanetKeyHelp(TextScreen& screen) {
   NormalColours(screen);
   for (int row = kTop; row < kBottom; ++row) {
     screen.Locate(row, 1);
@@ -60,4 +63,20 @@ void ShowPlanetKeyHelp(TextScreen& screen) {
   NormalColours(screen);
   screen.Locate(kBottom, 9);
   screen.Print(kFooter);
+}
+
+}  // namespace
+
+void ShowPlanetKeyHelp(TextScreen& screen) {
+  // The box never changes: drawn once, then its cells are copied in, and the screen is left as drawing
+  // it would leave it.
+  static const TextScreen drawn = [] {
+    TextScreen s;
+    DrawPlanetKeyHelp(s);
+    return s;
+  }();
+  for (int row = kTop; row <= kBottom; ++row) std::copy_n(&drawn.At(row, 1), kWidth, &screen.At(row, 1));
+  screen.ShowCursor(drawn.CursorVisible());
+  screen.Locate(drawn.CursorRow(), drawn.CursorCol());
+  screen.Color(drawn.ColorFg(), drawn.ColorBg());
 }

@@ -1,5 +1,7 @@
 #include "samp04/text_util.h"
 
+#include <algorithm>
+
 std::string TrimText(std::string_view text) {
   size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string();
@@ -66,6 +68,22 @@ void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right)
   int inner = right - left - 1;
   if (inner < 0) inner = 0;
   screen.ShowCursor(false);
+  // Where the box fits inside its rows its cells are written directly; otherwise printed, with the wrap
+  // and the scrolling that printing brings.
+  if (top >= 1 && bottom <= TextScreen::kRows && top <= bottom && left >= 1 &&
+      left + inner + 1 <= TextScreen::kCols) {
+    auto line = [&](int row, char first, char fill, char last) {
+      Cell* cell = &screen.At(row, left);
+      *cell++ = screen.ColourCell(static_cast<uint8_t>(first));
+      cell = std::fill_n(cell, inner, screen.ColourCell(static_cast<uint8_t>(fill)));
+      *cell = screen.ColourCell(static_cast<uint8_t>(last));
+    };
+    line(top, '\xC9', '\xCD', '\xBB');
+    for (int row = top + 1; row < bottom; ++row) line(row, '\xBA', ' ', '\xBA');
+    line(bottom, '\xC8', '\xCD', '\xBC');
+    screen.Locate(bottom, left + inner + 2 > TextScreen::kCols ? TextScreen::kCols : left + inner + 2);
+    if (left + inner + 2 <= TextScreen::kCols) return;
+  }
   screen.Locate(top, left);
   screen.Print("\xC9" + std::string(inner, '\xCD') + "\xBB");
   for (int row = top + 1; row < bottom; ++row) {

@@ -1,6 +1,5 @@
 #include "edqsr/planets/planet_details.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "edqsr/planets/planet_record.h"
@@ -52,11 +51,7 @@ constexpr MaskRange kMaskRanges[] = {
     {60, 61, 3, 1},  {90, 91, 3, 1},  {114, 145, 12, 1},
 };
 
-std::string HexByte(uint8_t b) {
-  char text[3];
-  std::snprintf(text, sizeof text, "%02X", b);
-  return text;
-}
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 char ShownChar(uint8_t b) {
   if (b == 0) return ' ';
@@ -83,38 +78,59 @@ void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
 void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
   NormalColours(screen);
   const size_t lines = (bytes.size() + 15) / 16;
+  // "nnn│ hh hh ... hh hh│cccccccccccccccc│": 3 + 1 + 1 + 33 + 1 + 16 + 1 bytes.
+  char line[56];
   for (size_t j = 0; j < lines; ++j) {
-    char number[24];
-    std::snprintf(number, sizeof number, "%3zu", 16 * j + 1);
-    std::string hex, chars;
+    const size_t number = 16 * j + 1;
+    line[0] = number >= 100 ? char('0' + number / 100) : ' ';
+    line[1] = number >= 10 ? char('0' + number / 10 % 10) : ' ';
+    line[2] = char('0' + number % 10);
+    line[3] = kBar;
+    line[4] = ' ';
+    char* hex = line + 5;
+    char* chars = line + 39;
     for (size_t k = 0; k < 16; ++k) {
-      if (k == 8) hex.push_back(' ');
-      size_t at = 16 * j + k;
+      if (k == 8) *hex++ = ' ';
+      const size_t at = 16 * j + k;
       if (at >= bytes.size()) {
-        hex += "  ";
-        chars.push_back(' ');
+        *hex++ = ' ';
+        *hex++ = ' ';
+        *chars++ = ' ';
         continue;
       }
-      hex += bytes[at] == 0 ? std::string(2, kDot) : HexByte(bytes[at]);
-      chars.push_back(ShownChar(bytes[at]));
+      const uint8_t b = bytes[at];
+      *hex++ = b == 0 ? kDot : kHexDigits[b >> 4];
+      *hex++ = b == 0 ? kDot : kHexDigits[b & 15];
+      *chars++ = ShownChar(b);
     }
-    screen.PrintLine(std::string(number) + kBar + ' ' + hex + kBar + chars + kBar);
+    line[38] = kBar;
+    line[55] = kBar;
+    screen.PrintLine(std::string_view(line, sizeof line));
   }
 }
 
 void OverlayKnownBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
+  int row = 0, col = 0;
   for (const MaskRange& r : kMaskRanges) {
     screen.Color(r.fg, r.bg);
+    const Cell pen = screen.ColourCell(' ');
+    auto put = [&screen, pen](int at, int column, char ch) {
+      Cell c = pen;
+      c.ch = static_cast<uint8_t>(ch);
+      screen.At(at, column) = c;
+    };
     for (int b = r.first; b <= r.last && b < static_cast<int>(bytes.size()); ++b) {
-      const int row = 2 + b / 16;
+      row = 2 + b / 16;
       const int k = b % 16 + 1;
       const uint8_t value = bytes[static_cast<size_t>(b)];
-      screen.Locate(row, HexColumn(k));
-      screen.Print(value == 0 ? std::string(" 0") : HexByte(value));
-      screen.Locate(row, CharColumn(k));
-      screen.Print(std::string(1, ShownChar(value)));
+      put(row, HexColumn(k), value == 0 ? ' ' : kHexDigits[value >> 4]);
+      put(row, HexColumn(k) + 1, value == 0 ? '0' : kHexDigits[value & 15]);
+      col = CharColumn(k);
+      put(row, col, ShownChar(value));
     }
   }
+  // Where writing the last character would have left the write position.
+  if (row != 0) screen.Locate(row, col + 1);
   NormalColours(screen);
 }
 

@@ -75,10 +75,18 @@ std::string_view SortLabel(int mode) { return mode >= 0 && mode < kSortModeCount
 void SortPlanets(const SaveGame& save, int count, int mode, std::span<int16_t> order) {
   count = std::clamp(count, 0, std::min<int>(kMaxPlanets, static_cast<int>(order.size()) - 1));
   std::vector<std::string> keys(static_cast<size_t>(count) + 1);
+  for (int i = 1; i <= count; ++i) keys[i] = PlanetSortKey(save.planets[i], i, mode);
+  // Each key's rank among the keys (equal keys, equal rank), so that the exchanges below compare
+  // integers; rank order is key order, so the exchanges are the same.
+  std::array<int16_t, kMaxPlanets + 1> byKey{}, rank{};
+  for (int i = 1; i <= count; ++i) byKey[i] = static_cast<int16_t>(i);
+  std::sort(byKey.begin() + 1, byKey.begin() + count + 1,
+            [&keys](int16_t a, int16_t b) { return KeyGreater(keys[b], keys[a]); });
   for (int i = 1; i <= count; ++i) {
-    order[i] = static_cast<int16_t>(i);
-    keys[i] = PlanetSortKey(save.planets[i], i, mode);
+    const bool tie = i > 1 && !KeyGreater(keys[byKey[i]], keys[byKey[i - 1]]);
+    rank[byKey[i]] = static_cast<int16_t>(tie ? rank[byKey[i - 1]] : i);
   }
+  for (int i = 1; i <= count; ++i) order[i] = static_cast<int16_t>(i);
   // Not stable: planets with equal keys end where this exact sequence of exchanges leaves them.
   for (int gap = count / 2; gap > 0; gap /= 2) {
     int limit = count - gap;
@@ -86,7 +94,7 @@ void SortPlanets(const SaveGame& save, int count, int mode, std::span<int16_t> o
     do {
       last = 0;
       for (int row = 1; row <= limit; ++row) {
-        if (KeyGreater(keys[order[row]], keys[order[row + gap]])) {
+        if (rank[order[row]] > rank[order[row + gap]]) {
           std::swap(order[row], order[row + gap]);
           last = row;
         }

@@ -130,6 +130,59 @@ TEST(PlanetSort, OrderOfTheShellSort) {
   }
 }
 
+// The Shell sort comparing the key texts themselves at every step, as the order is defined.
+std::vector<int> TextKeyShellSort(const SaveGame& g, int count, int mode) {
+  std::vector<std::string> keys(size_t(count) + 1);
+  std::vector<int> order(size_t(count) + 1);
+  for (int i = 1; i <= count; ++i) keys[i] = PlanetSortKey(g.planets[i], i, mode), order[i] = i;
+  auto greater = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                        [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+  };
+  for (int gap = count / 2; gap > 0; gap /= 2) {
+    int limit = count - gap, last;
+    do {
+      last = 0;
+      for (int row = 1; row <= limit; ++row) {
+        if (greater(keys[order[row]], keys[order[row + gap]]))
+          std::swap(order[row], order[row + gap]), last = row;
+      }
+      limit = last - gap;
+    } while (last != 0);
+  }
+  return std::vector<int>(order.begin() + 1, order.end());
+}
+
+// Where equal keys end depends on every exchange, so sets full of ties show that the sort makes the same
+// exchanges as comparing the texts: every mode, counts from 1 to the most, few distinct values.
+TEST(PlanetSort, SameOrderAsComparingTheKeyTexts) {
+  const Field fields[] = {pf::kOwner,    pf::kMaxPop3, pf::kSortKey4, pf::kPlanetType,
+                          pf::kSortKey7, pf::kNotes,   pf::kDunno2,   Field{114, 2}};
+  const int counts[] = {1, 2, 10, 48, 108, kMaxPlanets};
+  for (int spread : {2, 5, 1000}) {
+    for (int count : counts) {
+      SaveGame g;
+      uint32_t seed = uint32_t(count * 31 + spread);
+      auto next = [&seed](int n) {
+        seed = seed * 1103515245 + 12345;
+        return int((seed >> 8) % uint32_t(n));
+      };
+      const char* const names[] = {"Ankor", "ankor", "Brisk", "Ankorra", "Zeph"};
+      for (int i = 1; i <= count; ++i) {
+        SetPlanetName(g.planets[i], names[next(spread < 5 ? spread : 5)]);
+        for (Field f : fields) SetPlanetField(g.planets[i], f, next(spread) - (spread > 2 ? spread / 3 : 0));
+      }
+      for (int mode = 0; mode < kSortModeCount; ++mode) {
+        std::array<int16_t, kMaxPlanets + 1> order{};
+        SortPlanets(g, count, mode, order);
+        EXPECT_EQ(std::vector<int>(order.begin() + 1, order.begin() + 1 + count),
+                  TextKeyShellSort(g, count, mode))
+            << "mode " << mode << ", " << count << " planets, " << spread << " values";
+      }
+    }
+  }
+}
+
 struct MoveCase {
   int count;
   int start;
