@@ -39,8 +39,8 @@ std::string KnownKind(const uint8_t* b) {
   if (is("\x7F"
          "ELF",
          4))
-    return "a program (ELF)";
-  if (is("\xFE\xED\xFA", 3) || (b[1] == 0xFA && b[2] == 0xED && b[3] == 0xFE)) return "a program (Mach-O)";
+    return "an ELF program";
+  if (is("\xFE\xED\xFA", 3) || (b[1] == 0xFA && b[2] == 0xED && b[3] == 0xFE)) return "a Mach-O program";
   if (is("#!", 2)) return "a script";
   if (is("PK\3\4", 4) || is("PK\5\6", 4) || is("PK\7\x08", 4)) return "a ZIP archive";
   if (is("\x1F\x8B", 2)) return "a gzip archive";

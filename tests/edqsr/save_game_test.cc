@@ -93,6 +93,46 @@ TEST(LoadPlanetsTest, RefusesFilesItCannotUseAndKeepsThemUntouched) {
   EXPECT_EQ(game.planetCount, 108);
 }
 
+// Files that are plainly not saved games, however long, are refused before anything reads or writes them.
+TEST(LoadPlanetsTest, RefusesTheGamesOwnFilesProgramsAndArchives) {
+  TempDir dir;
+  const demo::Bytes save = demo::DemoSaveGame(1);
+  auto startingWith = [&](std::string head) {
+    demo::Bytes b = save;
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+  };
+  const struct {
+    const char* name;
+    demo::Bytes bytes;
+    const char* message;
+  } cases[] = {
+      {"StarMap.Exe", save, "not a saved game (one of the game's own files)"},
+      {"config.qsr", save, "not a saved game (one of the game's own files)"},
+      {"RESEARCH.LBX", save, "not a saved game (one of the game's own files)"},
+      {"P.GAM", startingWith(std::string("MZ\x90\x00\x03\x00", 6)),
+       "not a saved game (a DOS or Windows program)"},
+      {"E.GAM",
+       startingWith("\x7F"
+                    "ELF"),
+       "not a saved game (an ELF program)"},
+      {"Z.GAM", startingWith("PK\x03\x04"), "not a saved game (a ZIP archive)"},
+      {"G.GAM", startingWith("\x1F\x8B\x08"), "not a saved game (a gzip archive)"},
+      {"R.GAM", startingWith("Rar!\x1A\x07"), "not a saved game (a RAR archive)"},
+      // A planet whose name begins "MZ" is a planet, not a program.
+      {"MZ.GAM", startingWith("MZora"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write(c.name, c.bytes);
+    SaveGame game;
+    EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File(c.name)); }),
+              *c.message ? c.message : "(no error)");
+    CloseSaveGame(game);
+    EXPECT_EQ(dir.Read(c.name), c.bytes);
+  }
+}
+
 TEST(LoadEmpireDataTest, ReadsTreasuryAndResearch) {
   TempDir dir;
   dir.Write("S.GAM", demo::DemoSaveGame(3));
