@@ -26,7 +26,17 @@ DataOutcome BadLine(const std::string& message) {
 }
 
 DataOutcome FileFailed(int status, const FileError& e) {
+  // A conflict's message is a whole sentence that names the file.
+  if (dynamic_cast<const SaveConflict*>(&e)) return Failed(status, e.Message());
   return Failed(status, e.File() + ": " + e.Message());
+}
+
+// What the loads found worth telling, as the screens keep it for the end of the run.
+std::string Told(std::initializer_list<const std::string*> notices) {
+  std::string told;
+  for (const std::string* n : notices)
+    if (!n->empty()) told += "edqsr: " + PrintableText(*n) + "\n";
+  return told;
 }
 
 }  // namespace
@@ -90,7 +100,8 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         }
         const GameTables tables = LoadDataTables(fs);
         const SaveData save = LoadSaveData(fs, ResolvePathNoCase(names[0]));
-        return DataOutcome{0, format == "csv" ? DumpCsv(tables, save, table) : DumpJson(tables, save), ""};
+        return DataOutcome{0, format == "csv" ? DumpCsv(tables, save, table) : DumpJson(tables, save),
+                           Told({&save.loadNotice})};
       }
       case Command::kDiff: {
         if (names.size() != 2) return BadLine("--diff takes two saved games, OLD and NEW");
@@ -101,7 +112,8 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         const SaveData before = LoadSaveData(fs, ResolvePathNoCase(names[0]));
         const SaveData after = LoadSaveData(fs, ResolvePathNoCase(names[1]));
         const SaveDiff diff = DiffSaves(tables, before, after);
-        return DataOutcome{diff.Equal() ? 0 : 1, format_ == "json" ? DiffJson(diff) : DiffText(diff), ""};
+        return DataOutcome{diff.Equal() ? 0 : 1, format_ == "json" ? DiffJson(diff) : DiffText(diff),
+                           Told({&before.loadNotice, &after.loadNotice})};
       }
       case Command::kSet: {
         if (names.size() < 2) return BadLine("--set takes FIELD=VALUE ... and then the saved game");
@@ -113,10 +125,15 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         ReadOnlyFileSystem readOnly(fs);
         EditableSave save;
         save.game.backup = backup;
-        LoadEditableSave(save, dryRun_ ? static_cast<FileSystem&>(readOnly) : fs,
-                         ResolvePathNoCase(names.back()));
+        const std::string path = ResolvePathNoCase(names.back());
+        if (dryRun_) {
+          LoadReadOnly(readOnly, path, [&] { LoadEditableSave(save, readOnly, path); });
+        } else {
+          LoadEditableSave(save, fs, path);
+        }
         const SaveData before = ReadSaveData(*save.game.file, save.game.planetCount);
         DataOutcome o;
+        o.err = Told({&save.game.loadNotice});
         std::vector<std::string> notes;
         for (size_t k = 0; k + 1 < names.size(); ++k) {
           try {
@@ -124,7 +141,9 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
           } catch (const SetRefused& e) {
             // Refused before anything is written.
             CloseSaveGame(save.game);
-            return Failed(2, names[k] + ": " + e.what());
+            DataOutcome refused = Failed(2, names[k] + ": " + e.what());
+            refused.err = o.err + refused.err;
+            return refused;
           }
         }
         const SaveDiff diff = DiffSaves(tables, before, WithChanges(before, save));

@@ -2,6 +2,7 @@
 // A saved game as data: the whole file's bytes, the planet count the loader found, and the fields the
 // editors know, each by a stable lower-camel-case name with its table text beside the number.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@ struct SaveData {
   std::string path;            // the file read
   std::vector<uint8_t> bytes;  // the whole file
   int planetCount = 0;
+  std::string loadNotice;  // what the load found worth telling (a journal beside the file)
 
   std::span<const uint8_t> Planet(int n) const {
     return std::span(bytes).subspan(static_cast<size_t>(n - 1) * kPlanetRecordSize, kPlanetRecordSize);
@@ -48,13 +50,21 @@ class ReadOnlyFileSystem : public FileSystem {
   int IdentifyPath(const std::string& path, FileIdentity& identity) override;
   int Remove(const std::string& path) override;
   int SyncDirectory(const std::string& directory) override;
+  bool WriteRefused() const { return writeRefused_; }
 
  private:
   FileSystem& fs_;
+  bool writeRefused_ = false;
 };
 
 // The whole open file as data.
 SaveData ReadSaveData(GameFile& file, int planetCount);
+
+// Runs `load`, which opens `path` through `readOnly` (kept alive as long as the file is open). A load that
+// would have to write (a journal of a save that was cut off, to be played back) is refused with a
+// FileError that says how to undo that save.
+void LoadReadOnly(const ReadOnlyFileSystem& readOnly, const std::string& path,
+                  const std::function<void()>& load);
 
 // Opens the file read-only with the same checks and messages as the editor's start-up (a FileError for a
 // missing file, a directory, a file too short to be a saved game) and reads it whole.

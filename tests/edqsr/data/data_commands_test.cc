@@ -1,4 +1,6 @@
 // The data commands run as the real program on the demo game: --dump, --diff and --set.
+#include "edqsr/data/data_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_fs.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "tools/demo_content.h"
@@ -288,6 +291,63 @@ TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
   ProgramResult s = Edqsr(dir, {"--set", "planet:1.owner=2", "design:6.name=Zed", "ONES.GAM"});
   EXPECT_EQ(s.status, 0) << s.err;
   EXPECT_EQ(Dump(dir, "ONES.GAM")["planets"][0]["owner"], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The data commands in this process, on a file system a test can fail or change under them.
+DataOutcome RunData(FileSystem& fs, const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{const_cast<char*>("edqsr")};
+  for (std::string& a : copy) argv.push_back(a.data());
+  DataCommand command;
+  std::vector<std::string> names;
+  const int argc = static_cast<int>(argv.size());
+  for (int i = 1; i < argc; ++i)
+    if (!command.TakeOption(argc, argv.data(), i)) names.push_back(argv[static_cast<size_t>(i)]);
+  return command.Run(fs, names);
+}
+
+TEST(DataSet, ASaveChangedByAnotherProgramMeanwhileIsNotOverwritten) {
+  DemoGame g;
+  const std::string save = g.dir.File("SAVE1.GAM");
+  FaultyFileSystem fs;
+  ASSERT_EQ(RunData(fs, {"--set", "--dry-run", "treasury=5", save}).status, 0);
+  const int identifiesToLoad = fs.Calls(FaultyFileSystem::Call::kIdentify);
+  FaultyFileSystem changing;
+  std::vector<uint8_t> theirs = g.original;
+  theirs[kReservesOffset] ^= 0x55;  // the game saves a new treasury between the load and the write
+  changing.onCall = [&](FaultyFileSystem::Call call, int n) {
+    if (call == FaultyFileSystem::Call::kIdentify && n == identifiesToLoad + 1)
+      g.dir.Write("SAVE1.GAM", theirs);
+  };
+  DataOutcome o = RunData(changing, {"--set", "treasury=5", save});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("SAVE1.GAM was changed by another program"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("nothing was written"), std::string::npos) << o.err;
+  EXPECT_EQ(g.dir.Read("SAVE1.GAM"), theirs);
+}
+
+TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
+  DemoGame g;
+  const std::string save = g.dir.File("SAVE1.GAM");
+  FaultyFileSystem fs;
+  fs.FailFrom(FaultyFileSystem::Call::kRemove, 1, EIO);  // the journal stays, as after a power cut
+  ASSERT_EQ(RunData(fs, {"--set", "treasury=5", save}).status, 1);
+  ASSERT_TRUE(std::filesystem::exists(save + ".journal"));
+  for (auto args : {std::vector<std::string>{"--dump", "SAVE1.GAM"},
+                    std::vector<std::string>{"--set", "--dry-run", "treasury=6", "SAVE1.GAM"}}) {
+    ProgramResult r = Edqsr(g.dir, args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("a save that was cut off left"), std::string::npos) << r.err;
+  }
+  // --set plays the journal back, as the editor does, and says so.
+  ProgramResult r = Edqsr(g.dir, {"--set", "treasury=6", "SAVE1.GAM"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("was undone"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "treasury " + std::to_string(demo::DemoReserves(1)) + " -> 6\n");
 }
 
 }  // namespace
