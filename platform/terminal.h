@@ -58,6 +58,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   bool shapeKnown_ = false;  // the terminal told its cursor shape
   bool answersDue_ = false;  // the device attributes have not been answered yet
   size_t shapeLength_ = 0;
+  int askedCols_ = 0;  // the window was asked to become 25 rows of this many columns; 0: not asked
+  size_t shrinkLength_ = 0;
   TextFrameRenderer renderer_;
   GraphicsFrameRenderer graphicsRenderer_;  // keeps the last graphics picture, for repaints too
   bool restored_ = false;

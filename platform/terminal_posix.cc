@@ -53,8 +53,10 @@ struct SignalState {
   size_t enterLength = 0;
   char keypadOff[64] = {};
   size_t keypadOffLength = 0;
+  // Sent on the way out only while the window is as we asked it to be: a window the player resized
+  // since keeps its size.
   char windowSize[32] = {};
-  size_t windowSizeLength = 0;
+  volatile sig_atomic_t windowSizeLength = 0;
   // The cursor shape to put back: the terminal's answer, or the terminal's default once we changed it
   // without an answer; nothing before then.
   char cursorShape[32] = {};
@@ -95,7 +97,7 @@ void LeaveTerminal() {
   WriteRaw(gSignals.keypadOff, gSignals.keypadOffLength);
   WriteRaw(gSignals.cursorShape, static_cast<size_t>(gSignals.cursorShapeLength));
   WriteRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
-  WriteRaw(gSignals.windowSize, gSignals.windowSizeLength);
+  WriteRaw(gSignals.windowSize, static_cast<size_t>(gSignals.windowSizeLength));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.saved);
 }
 
@@ -336,7 +338,9 @@ std::unique_ptr<Terminal> Terminal::Open() {
   }
   SetSignalText(gSignals.enter, gSignals.enterLength, kEnterModes + description.keypadOn + grow);
   SetSignalText(gSignals.keypadOff, gSignals.keypadOffLength, description.keypadOff);
-  SetSignalText(gSignals.windowSize, gSignals.windowSizeLength, shrink);
+  gSignals.windowSizeLength = 0;
+  SetSignalText(gSignals.windowSize, terminal->shrinkLength_, shrink);
+  terminal->askedCols_ = grow.empty() ? 0 : caps.cols;
 
   // atexit cannot unregister, so the hook goes in once per process.
   if (!gSignals.exitHookInstalled) {
@@ -450,6 +454,10 @@ void Terminal::UpdateSize() {
     caps_.rows = size.ws_row;
     caps_.cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : 0;
     caps_.cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : 0;
+  }
+  if (askedCols_ > 0) {
+    const bool asAsked = caps_.rows == TextScreen::kRows && caps_.cols == askedCols_;
+    gSignals.windowSizeLength = asAsked ? static_cast<sig_atomic_t>(shrinkLength_) : 0;
   }
   // One row short is still usable: the screen is shown through a view that follows the cursor.
   tooSmall_ = caps_.cols < TextScreen::kCols || caps_.rows < kMinRows;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,10 +285,11 @@ TEST(Terminal, SuspendAndResume) {
 class FakeTerminal {
  public:
   // `lateMs`: the answers come that long after the question, when the probe has stopped waiting for them.
-  FakeTerminal(const std::string& dir, const std::string& term, std::string shapeAnswer, int lateMs = 0)
+  FakeTerminal(const std::string& dir, const std::string& term, std::string shapeAnswer, int lateMs = 0,
+               int rows = 25)
       : shapeAnswer_(std::move(shapeAnswer)), lateMs_(lateMs) {
     winsize size{};
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = 80;
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -326,9 +328,23 @@ class FakeTerminal {
     return true;
   }
   void Send(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(fd_, bytes.data(), bytes.size()); }
+  // The window as the player or the terminal makes it: the program learns of it by SIGWINCH.
+  void Resize(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(fd_, TIOCSWINSZ, &size);
+  }
   int Wait() {
     ReadUntil("\x1b[?1049l");
     waitpid(pid_, &status_, 0);
+    // What follows the main screen (the window's size) is still in the terminal's queue.
+    for (pollfd p{fd_, POLLIN, 0}; poll(&p, 1, 100) > 0;) {
+      char buffer[4096];
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got_.append(buffer, static_cast<size_t>(n));
+    }
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
   const std::string& Got() const { return got_; }
@@ -390,6 +406,34 @@ TEST(Terminal, RefusesTerminalsWithoutCursorAddressing) {
     EXPECT_NE(t.Got().find("cannot place the cursor"), std::string::npos) << term << t.Got();
     EXPECT_NE(t.Got().find("--keys"), std::string::npos) << term;
     EXPECT_EQ(t.Got().find("\x1b["), std::string::npos) << term;
+  }
+}
+
+// A window one row short is asked to grow to 25 rows. Where it did, it is put back on the way out; where
+// it did not, or the player has resized it since, nothing about its size is sent.
+TEST(Terminal, ShortWindowAskedToGrowAndPutBack) {
+  struct Case {
+    const char* what;
+    int grownRows;  // what the window becomes after the request; 0: stays
+    bool putBack;
+  };
+  const Case cases[] = {
+      {"honoured", 25, true},
+      {"refused", 0, false},
+      {"resized by the player", 40, false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    FakeTerminal t(dir.Path(), "xterm-256color", "", 0, 24);
+    ASSERT_TRUE(t.ReadUntil("\x1b[8;25;80t")) << c.what;
+    if (c.grownRows) t.Resize(c.grownRows, 80);
+    ASSERT_TRUE(t.ReadUntil("Probe ready")) << c.what;
+    // The picture is drawn again for the new size before the probe goes.
+    if (c.grownRows) ASSERT_TRUE(t.ReadUntil("bottom line")) << c.what;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    t.Send("x");
+    EXPECT_EQ(t.Wait(), 0) << c.what;
+    EXPECT_EQ(t.Got().find("\x1b[8;24;80t") != std::string::npos, c.putBack) << c.what;
   }
 }
 
