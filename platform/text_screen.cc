@@ -61,17 +61,19 @@ void TextScreen::LineEnd() {
   // Row 25 lies outside the scrolling area: a line end there stays on row 25.
 }
 
-void TextScreen::PutChar(Cell cell) {
-  if (col_ > kCols) LineEnd();
-  cells_[Index(row_, col_)] = cell;
-  ++col_;
-}
-
 void TextScreen::Print(std::string_view text, bool lineEnd) {
   Cell cell = Blank();  // the colours are the same for the whole text
-  for (char ch : text) {
-    cell.ch = static_cast<uint8_t>(ch);
-    PutChar(cell);
+  // A row's worth at a time; past column 80 the next character goes to the next line.
+  for (size_t i = 0; i < text.size();) {
+    if (col_ > kCols) LineEnd();
+    const size_t n = std::min(text.size() - i, static_cast<size_t>(kCols - col_ + 1));
+    Cell* out = &cells_[Index(row_, col_)];
+    for (size_t k = 0; k < n; ++k) {
+      cell.ch = static_cast<uint8_t>(text[i + k]);
+      out[k] = cell;
+    }
+    col_ += static_cast<int>(n);
+    i += n;
   }
   if (lineEnd) LineEnd();
 }

@@ -62,7 +62,6 @@ class TextScreen {
 
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
-  void PutChar(Cell cell);
   void ScrollUp();
   Cell Blank() const;
 

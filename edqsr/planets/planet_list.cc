@@ -1,6 +1,8 @@
 #include "edqsr/planets/planet_list.h"
 
 #include <algorithm>
+#include <charconv>
+#include <utility>
 
 #include "edqsr/planets/owner_colours.h"
 #include "edqsr/planets/planet_record.h"
@@ -25,9 +27,12 @@ constexpr char kFlagOther = '?';
 
 // Digits with "-" for a negative value, right-aligned in `width`; a longer text keeps its first characters.
 std::string NumberKey(int value, size_t width) {
-  std::string digits = std::to_string(value);
-  if (digits.size() >= width) return digits.substr(0, width);
-  return std::string(width - digits.size(), ' ') + digits;
+  char digits[16];
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n >= width) return std::string(digits, width);
+  std::string key(width, ' ');
+  std::copy_n(digits, n, key.end() - static_cast<ptrdiff_t>(n));
+  return key;
 }
 
 std::string NameBytes(const PlanetRecord& r) { return std::string(r.begin(), r.begin() + 11); }
@@ -77,16 +82,31 @@ void SortPlanets(const SaveGame& save, int count, int mode, std::span<int16_t> o
   std::vector<std::string> keys(static_cast<size_t>(count) + 1);
   for (int i = 1; i <= count; ++i) keys[i] = PlanetSortKey(save.planets[i], i, mode);
   // Each key's rank among the keys (equal keys, equal rank), so that the exchanges below compare
-  // integers; rank order is key order, so the exchanges are the same.
+  // integers; rank order is key order, so the exchanges are the same. The keys of a mode have one length,
+  // so up to 16 bytes they order as two big-endian words.
   std::array<int16_t, kMaxPlanets + 1> byKey{}, rank{};
   for (int i = 1; i <= count; ++i) byKey[i] = static_cast<int16_t>(i);
+  std::array<std::pair<uint64_t, uint64_t>, kMaxPlanets + 1> words{};
+  bool packed = true;
+  for (int i = 1; i <= count && packed; ++i) {
+    const std::string& k = keys[i];
+    packed = k.size() <= 16 && k.size() == keys[1].size();
+    if (!packed) break;
+    uint8_t bytes[16] = {};
+    std::copy(k.begin(), k.end(), bytes);
+    for (int b = 0; b < 8; ++b) words[i].first = words[i].first << 8 | bytes[b];
+    for (int b = 8; b < 16; ++b) words[i].second = words[i].second << 8 | bytes[b];
+  }
+  auto greater = [&](int a, int b) { return packed ? words[a] > words[b] : KeyGreater(keys[a], keys[b]); };
   std::sort(byKey.begin() + 1, byKey.begin() + count + 1,
-            [&keys](int16_t a, int16_t b) { return KeyGreater(keys[b], keys[a]); });
+            [&](int16_t a, int16_t b) { return greater(b, a); });
   for (int i = 1; i <= count; ++i) {
-    const bool tie = i > 1 && !KeyGreater(keys[byKey[i]], keys[byKey[i - 1]]);
+    const bool tie = i > 1 && !greater(byKey[i], byKey[i - 1]);
     rank[byKey[i]] = static_cast<int16_t>(tie ? rank[byKey[i - 1]] : i);
   }
-  for (int i = 1; i <= count; ++i) order[i] = static_cast<int16_t>(i);
+  // Rank and planet in one word, the rank above: the exchanges move one array.
+  std::array<uint32_t, kMaxPlanets + 1> slot{};
+  for (int i = 1; i <= count; ++i) slot[i] = uint32_t(rank[i]) << 8 | uint32_t(i);
   // Not stable: planets with equal keys end where this exact sequence of exchanges leaves them.
   for (int gap = count / 2; gap > 0; gap /= 2) {
     int limit = count - gap;
@@ -94,14 +114,15 @@ void SortPlanets(const SaveGame& save, int count, int mode, std::span<int16_t> o
     do {
       last = 0;
       for (int row = 1; row <= limit; ++row) {
-        if (rank[order[row]] > rank[order[row + gap]]) {
-          std::swap(order[row], order[row + gap]);
+        if ((slot[row] >> 8) > (slot[row + gap] >> 8)) {
+          std::swap(slot[row], slot[row + gap]);
           last = row;
         }
       }
       limit = last - gap;
     } while (last != 0);
   }
+  for (int i = 1; i <= count; ++i) order[i] = static_cast<int16_t>(slot[i] & 0xFF);
 }
 
 void SetOwnerColours(TextScreen& screen, PlanetList& list, int owner) {
