@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "edqsr/save_game.h"
+#include "platform/ascii.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -16,6 +17,7 @@ const char kReloadQuestion[] = "Load the file again and drop your changes (Y/N)?
 std::vector<std::string> Wrapped(const std::string& text) {
   std::vector<std::string> lines;
   std::string rest = text;  // CP437 on the screen: every byte shows as its glyph
+  if (!rest.empty()) rest[0] = AsciiUpper(rest[0]);  // a sentence of its own in the box
   while (rest.size() > static_cast<size_t>(kTextWidth)) {
     size_t cut = rest.rfind(' ', kTextWidth);
     if (cut == std::string::npos || cut == 0) cut = kTextWidth;
