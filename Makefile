@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows
 
 all: build
 
@@ -55,10 +56,7 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack
 
-# Real terminal emulators under Xvfb, driven with xdotool: the key matrix and one edit per terminal.
-# Installs what it needs with apt-get; not part of test.
-compat: build
-	tools/compat/run $(BUILD)
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz $(WINDOWS_BUILD)

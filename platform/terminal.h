@@ -71,4 +71,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   ScreenMode mode_ = ScreenMode::kText;
   bool havePicture_ = false;
   TextScreen text_;
+#ifdef _WIN32
+  struct WindowsConsole;  // the console's handles, modes and keys read ahead
+  std::unique_ptr<WindowsConsole> console_;
+#endif
 };

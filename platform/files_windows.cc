@@ -1,0 +1,272 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/name_match.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+// The plain-words errno values that the POSIX side gives for the same failures.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    default:
+      return EIO;
+  }
+}
+
+int LastErrno() { return ErrnoOf(GetLastError()); }
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The last component of a path.
+std::string BaseName(const std::string& path) {
+  size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// CON, NUL, COM1 ... are devices in every directory, with any extension: never a saved game.
+bool IsDeviceName(const std::string& path) {
+  std::string base = BaseName(path);
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && (base.back() == ' ' || base.back() == ':')) base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (EqualNoCase(base, device)) return true;
+  if (base.size() == 4 && base[3] >= '1' && base[3] <= '9') {
+    std::string stem = base.substr(0, 3);
+    if (EqualNoCase(stem, "COM") || EqualNoCase(stem, "LPT")) return true;
+  }
+  return false;
+}
+
+// A file's attributes, or INVALID_FILE_ATTRIBUTES.
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(WideFromUtf8(path).c_str()); }
+
+class WindowsFs : public FileSystem {
+ public:
+  int Open(const std::string& path, Mode mode) override {
+    if (IsDeviceName(path)) return -ENODEV;
+    DWORD attributes = AttributesOf(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -EISDIR;
+    // The game may read and write (and replace) the file while the editor has it open.
+    HANDLE h =
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | (mode == Mode::kReadWrite ? GENERIC_WRITE : 0),
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -LastErrno();
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return -ENODEV;
+    }
+    auto slot = std::find(handles_.begin(), handles_.end(), INVALID_HANDLE_VALUE);
+    if (slot == handles_.end()) slot = handles_.insert(handles_.end(), INVALID_HANDLE_VALUE);
+    *slot = h;
+    return static_cast<int>(slot - handles_.begin());
+  }
+
+  long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) override {
+    HANDLE h = Handle(handle);
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    size_t done = 0;
+    while (done < size) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 30));
+      DWORD n = 0;
+      OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+      if (!ReadFile(h, static_cast<char*>(buffer) + done, chunk, &n, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return -LastErrno();
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return static_cast<long long>(done);
+  }
+
+  long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) override {
+    HANDLE h = Handle(handle);
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    size_t done = 0;
+    while (done < size) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 30));
+      DWORD n = 0;
+      OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+      if (!WriteFile(h, static_cast<const char*>(buffer) + done, chunk, &n, &at)) {
+        if (done > 0) break;  // report what was written; the caller sees the short count
+        return -LastErrno();
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return static_cast<long long>(done);
+  }
+
+  int Sync(int handle) override {
+    HANDLE h = Handle(handle);
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    return FlushFileBuffers(h) ? 0 : -LastErrno();
+  }
+
+  long long Size(int handle) override {
+    HANDLE h = Handle(handle);
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(h, &size)) return -LastErrno();
+    return size.QuadPart;
+  }
+
+  int Close(int handle) override {
+    HANDLE h = Handle(handle);
+    if (h != INVALID_HANDLE_VALUE) handles_[static_cast<size_t>(handle)] = INVALID_HANDLE_VALUE;
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    return CloseHandle(h) ? 0 : -LastErrno();
+  }
+
+ private:
+  // Transfers at an explicit offset: the handle's own position is neither used nor trusted.
+  static OVERLAPPED At(int64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    return at;
+  }
+
+  HANDLE Handle(int handle) {
+    if (handle < 0 || static_cast<size_t>(handle) >= handles_.size()) return INVALID_HANDLE_VALUE;
+    return handles_[static_cast<size_t>(handle)];
+  }
+
+  // The seam hands out small numbers; they index the system's handles.
+  std::vector<HANDLE> handles_;
+};
+
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == ".") return name;
+  if (IsSeparator(directory.back())) return directory + name;
+  return directory + "/" + name;
+}
+
+void FillTime(const FILETIME& written, DirEntry& entry) {
+  SYSTEMTIME utc, local;
+  if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+    return;
+  entry.year = local.wYear;
+  entry.month = local.wMonth;
+  entry.day = local.wDay;
+  entry.hour = local.wHour;
+  entry.minute = local.wMinute;
+  entry.second = local.wSecond;
+}
+
+bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+// The name on disk of `name` in `directory` (the system matches without regard to case).
+bool FindEntryNoCase(const std::string& directory, const std::string& name, std::string& found) {
+  if (name.empty() || HasWildcard(name) || IsDeviceName(name)) return false;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(WideFromUtf8(Join(directory, name)).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  FindClose(find);
+  found = Utf8FromWide(data.cFileName);
+  return true;
+}
+
+}  // namespace
+
+FileSystem& PosixFileSystem() {
+  static WindowsFs fs;
+  return fs;
+}
+
+std::vector<DirEntry> FindFiles(const std::string& directory, const std::string& pattern) {
+  std::vector<DirEntry> found;
+  std::string dirPath = directory.empty() ? "." : directory;
+  WIN32_FIND_DATAW data;
+  // Every entry, matched here: the system's own "*.gam" would also match a long name through its short
+  // 8.3 alias ("SAVE1.GAMX" as "SAVE1~1.GAM").
+  HANDLE find = FindFirstFileW(WideFromUtf8(Join(dirPath, "*")).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
+    std::string name = Utf8FromWide(data.cFileName);
+    if (!MatchNoCase(pattern, name)) continue;
+    DirEntry entry;
+    entry.name = name;
+    FillTime(data.ftLastWriteTime, entry);
+    found.push_back(entry);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return found;
+}
+
+bool StatFile(const std::string& path, DirEntry& entry) {
+  if (IsDeviceName(path)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(WideFromUtf8(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) return false;
+  entry.name = BaseName(path);
+  FillTime(data.ftLastWriteTime, entry);
+  return true;
+}
+
+std::string ResolvePathNoCase(const std::string& path) {
+  if (path.empty()) return path;
+  // The root part (a drive, a share or a leading separator) is kept as typed.
+  size_t pos = 0;
+  if (path.size() >= 2 && path[1] == ':') pos = 2;
+  while (pos < path.size() && IsSeparator(path[pos])) ++pos;
+  std::string resolved = path.substr(0, pos);
+  while (pos < path.size()) {
+    size_t end = pos;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    std::string component = path.substr(pos, end - pos);
+    std::string actual = component;
+    if (!component.empty() && component != "." && component != "..") {
+      std::string dir = resolved.empty() ? "." : resolved;
+      if (!FindEntryNoCase(dir, component, actual)) return path;
+    }
+    resolved += actual;
+    // The separators as typed.
+    while (end < path.size() && IsSeparator(path[end])) resolved += path[end++];
+    pos = end;
+  }
+  return resolved;
+}
+
+std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name) {
+  std::string actual;
+  if (FindEntryNoCase(directory.empty() ? "." : directory, name, actual)) return Join(directory, actual);
+  return Join(directory, name);
+}
