@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "support/faulty_fs.h"
 #include "support/temp_dir.h"
@@ -195,15 +196,19 @@ TEST(ResolvePathNoCaseTest, FindsThePathOnDiskComponentByComponent) {
   dir.Write("Games/Quasar/SAVE2.GAM", {0});
   dir.Write("Games/Quasar/save3.gam", {0});
   const std::string base = dir.Path() + "/";
+  // A file system that folds case (Windows) holds one file for both names, under the first.
+  auto entries = std::filesystem::directory_iterator(dir.File("Games/Quasar"));
+  const bool foldsCase = std::distance(entries, std::filesystem::directory_iterator()) == 2;
+  const std::string upper = foldsCase ? "Games/Quasar/save2.gam" : "Games/Quasar/SAVE2.GAM";
 
   struct Case {
     std::string asked, expected;
   };
   const Case cases[] = {
       {"Games/Quasar/save2.gam", "Games/Quasar/save2.gam"},  // an exact match wins
-      {"Games/Quasar/SAVE2.GAM", "Games/Quasar/SAVE2.GAM"},
+      {"Games/Quasar/SAVE2.GAM", upper},
       {"GAMES/QUASAR/SAVE3.GAM", "Games/Quasar/save3.gam"},
-      {"games/quasar/Save2.Gam", "Games/Quasar/SAVE2.GAM"},  // no exact match: the first in name order
+      {"games/quasar/Save2.Gam", upper},  // no exact match: the first in name order
       {"GAMES/QUASAR/./SAVE3.GAM", "Games/Quasar/./save3.gam"},
       {"GAMES/NOWHERE/SAVE3.GAM", "GAMES/NOWHERE/SAVE3.GAM"},  // nothing matches: unchanged
       {"GAMES/QUASAR/SAVE9.GAM", "GAMES/QUASAR/SAVE9.GAM"},

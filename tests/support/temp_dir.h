@@ -3,17 +3,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "edqsr-test-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    char* made = mkdtemp(buf.data());
-    path_ = made ? made : "";
+    // A fresh name, made by this process alone (create_directory fails on one that exists).
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path p = base / ("edqsr-test-" + std::to_string(random() % 100000000u));
+      std::error_code ec;
+      if (std::filesystem::create_directory(p, ec)) path_ = p.generic_string();
+    }
   }
   ~TempDir() {
     std::error_code ec;
