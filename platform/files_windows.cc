@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/name_match.h"
 #include "platform/wide_text.h"
@@ -81,11 +82,12 @@ class WindowsFs : public FileSystem {
     if (IsDeviceName(path)) return -ENODEV;
     DWORD attributes = AttributesOf(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -EISDIR;
-    // The game may read and write (and replace) the file while the editor has it open.
-    HANDLE h =
-        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | (mode == Mode::kReadWrite ? GENERIC_WRITE : 0),
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The game may read, write, rename and delete the file while the editor has it open.
+    const DWORD access = GENERIC_READ | (mode == Mode::kRead ? 0 : GENERIC_WRITE);
+    const DWORD disposition = mode == Mode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), access,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -LastErrno();
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
@@ -154,7 +156,62 @@ class WindowsFs : public FileSystem {
     return CloseHandle(h) ? 0 : -LastErrno();
   }
 
+  int IdentifyHandle(int handle, FileIdentity& identity) override {
+    HANDLE h = Handle(handle);
+    if (h == INVALID_HANDLE_VALUE) return -EBADF;
+    return Identify(h, identity);
+  }
+
+  int IdentifyPath(const std::string& path, FileIdentity& identity) override {
+    if (IsDeviceName(path)) {
+      identity = FileIdentity{};  // a device: never the saved game
+      return 0;
+    }
+    // Attributes only, directories too; nothing that would keep the game from using the file.
+    HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -LastErrno();
+    int r = Identify(h, identity);
+    CloseHandle(h);
+    // A name deleted while the file is open stays until the last handle goes: it leads nowhere already.
+    if (r == 0 && identity.links == 0) return -ENOENT;
+    return r;
+  }
+
+  int Remove(const std::string& path) override {
+    FileIdentity identity;
+    if (IdentifyPath(path, identity) == -ENOENT) return -ENOENT;
+    return DeleteFileW(WideFromUtf8(path).c_str()) ? 0 : -LastErrno();
+  }
+
+  // The system keeps the names of a directory durable by itself; only a directory that is not there fails.
+  int SyncDirectory(const std::string& directory) override {
+    DWORD attributes = AttributesOf(directory);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return -LastErrno();
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : -ENOTDIR;
+  }
+
  private:
+  // The volume and the file index name the file; a file deleted while open has no name left.
+  static int Identify(HANDLE h, FileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return -LastErrno();
+    FileIdentity id;
+    id.device = info.dwVolumeSerialNumber;
+    id.file = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.links = info.nNumberOfLinks;
+    id.size = static_cast<int64_t>((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    id.regular = !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+                 GetFileType(h) == FILE_TYPE_DISK;
+    FILE_STANDARD_INFO standard;
+    if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending)
+      id.links = 0;
+    identity = id;
+    return 0;
+  }
+
   // Transfers at an explicit offset: the handle's own position is neither used nor trusted.
   static OVERLAPPED At(int64_t offset) {
     OVERLAPPED at{};
@@ -208,6 +265,14 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
 FileSystem& PosixFileSystem() {
   static WindowsFs fs;
   return fs;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t at = path.find_last_of("/\\");
+  size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:" names the drive's current directory
+  if (at == std::string::npos || at < root) return root ? path.substr(0, 2) : ".";
+  if (at == root) return path.substr(0, at + 1);  // the root, "/" or "C:\\"
+  return path.substr(0, at);
 }
 
 std::vector<DirEntry> FindFiles(const std::string& directory, const std::string& pattern) {

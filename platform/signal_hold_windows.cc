@@ -43,3 +43,6 @@ void WaitUntilNoSaveRuns() {
   while (gDepth > 0) SleepConditionVariableSRW(&gChanged, &gLock, INFINITE, 0);
   ReleaseSRWLockExclusive(&gLock);
 }
+
+// Windows has no such signal: a write past a limit fails with an error of its own.
+void IgnoreFileSizeLimitSignal() {}

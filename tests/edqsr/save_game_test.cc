@@ -270,16 +270,23 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
       f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     };
   };
+  bool notOnThisSystem = false;
   const std::string changed = "S.GAM was changed by another program since it was loaded; nothing was written";
   const Case cases[] = {
       {"rewritten in place", rewrite(kPlanetRecordSize * 5 + 3), changed.c_str()},
       {"replaced by rename",
        [&] {
          dir.Write("NEW.TMP", original);
-         fsys::rename(dir.File("NEW.TMP"), save);
+         std::error_code refused;  // where the system keeps an open file's name, the game cannot do this
+         fsys::rename(dir.File("NEW.TMP"), save, refused);
+         if (refused) fsys::remove(dir.File("NEW.TMP")), notOnThisSystem = true;
        },
        "S.GAM was replaced by another program since it was loaded; nothing was written"},
-      {"deleted", [&] { fsys::remove(save); },
+      {"deleted",
+       [&] {
+         fsys::remove(save);
+         notOnThisSystem = fsys::exists(save);  // wine deletes an open file only when it is closed
+       },
        "S.GAM was deleted or renamed by another program since it was loaded; nothing was written"},
       {"renamed away", [&] { fsys::rename(save, dir.File("AWAY.GAM")); },
        "S.GAM was deleted or renamed by another program since it was loaded; nothing was written"},
@@ -299,9 +306,10 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
     Load(PosixFileSystem());
     game.planets[2][60] ^= 0xFF;
     c.change();
+    if (std::exchange(notOnThisSystem, false)) continue;
     std::map<std::string, demo::Bytes> before;
     for (const auto& e : fsys::directory_iterator(dir.Path()))
-      before[e.path().filename()] = dir.Read(e.path().filename());
+      before[e.path().filename().string()] = dir.Read(e.path().filename().string());
     if (*c.message) {
       try {
         WritePlanets(game);
@@ -311,7 +319,7 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
       }
       std::map<std::string, demo::Bytes> after;
       for (const auto& e : fsys::directory_iterator(dir.Path()))
-        after[e.path().filename()] = dir.Read(e.path().filename());
+        after[e.path().filename().string()] = dir.Read(e.path().filename().string());
       EXPECT_EQ(after, before);
     } else {
       WritePlanets(game);

@@ -116,12 +116,18 @@ TEST(FileSystemTest, IdentityFollowsTheFileNotTheName) {
   EXPECT_EQ(open.size, 10);
   EXPECT_EQ(std::make_pair(open.device, open.file), std::make_pair(named.device, named.file));
 
-  // Replaced by rename: the name leads to another file; the open one has no name left.
+  // Replaced by rename: the name leads to another file; the open one has no name left. (Some systems, wine
+  // among them, refuse to rename over a file that is open: nothing to tell then.)
   dir.Write("NEW", std::vector<uint8_t>(10, 1));
-  std::filesystem::rename(dir.File("NEW"), dir.File("G"));
-  ASSERT_EQ(fs.IdentifyPath(dir.File("G"), named), 0);
-  EXPECT_NE(std::make_pair(open.device, open.file), std::make_pair(named.device, named.file));
-  EXPECT_EQ(f.Identity().links, 0u);
+  std::error_code refused;
+  std::filesystem::rename(dir.File("NEW"), dir.File("G"), refused);
+  if (!refused) {
+    ASSERT_EQ(fs.IdentifyPath(dir.File("G"), named), 0);
+    EXPECT_NE(std::make_pair(open.device, open.file), std::make_pair(named.device, named.file));
+    EXPECT_EQ(f.Identity().links, 0u);
+  } else {
+    f.Close();  // such a system also keeps the name of an open file deleted until it is closed
+  }
   ASSERT_EQ(fs.Remove(dir.File("G")), 0);
   EXPECT_EQ(fs.IdentifyPath(dir.File("G"), named), -ENOENT);
   EXPECT_EQ(fs.Remove(dir.File("G")), -ENOENT);
