@@ -30,7 +30,7 @@ HoldEndingSignals::~HoldEndingSignals() {
   WakeAllConditionVariable(&gChanged);
 }
 
-bool HoldEndingSignals::Held() {
+bool EndingEventsHeld() {
   AcquireSRWLockShared(&gLock);
   bool held = gDepth > 0;
   ReleaseSRWLockShared(&gLock);

@@ -4,3 +4,6 @@
 // Marks the program as ending and returns once no save is under way; a save that would start later waits
 // for ever, so the caller can restore the console and end the process without cutting one off.
 void WaitUntilNoSaveRuns();
+
+// True while a HoldEndingSignals lives (for tests).
+bool EndingEventsHeld();
