@@ -5,12 +5,14 @@
 TextScreen::TextScreen() { Cls(); }
 
 void TextScreen::Locate(int row, int col) {
+  ++version_;
   row_ = std::clamp(row, 1, kRows);
   col_ = std::clamp(col, 1, kCols);
 }
 
 void TextScreen::Locate(int row, int col, bool visible) {
   Locate(row, col);
+  ++version_;
   cursorVisible_ = visible;
 }
 
@@ -20,11 +22,13 @@ void TextScreen::Locate(int row, int col, bool visible, int startLine, int stopL
 }
 
 void TextScreen::SetCursorShape(int startLine, int stopLine) {
+  ++version_;
   cursorStart_ = std::clamp(startLine, 0, 7);
   cursorStop_ = std::clamp(stopLine, 0, 7);
 }
 
 void TextScreen::Color(int fg, int bg) {
+  ++version_;
   colorFg_ = fg;
   colorBg_ = bg;
 }
@@ -41,6 +45,7 @@ Cell TextScreen::Blank() const {
 }
 
 void TextScreen::Cls() {
+  ++version_;
   cells_.fill(Blank());
   row_ = 1;
   col_ = 1;
@@ -52,6 +57,7 @@ void TextScreen::ScrollUp() {
 }
 
 void TextScreen::LineEnd() {
+  ++version_;
   col_ = 1;
   if (row_ < kScrollRows) {
     ++row_;
@@ -62,6 +68,7 @@ void TextScreen::LineEnd() {
 }
 
 void TextScreen::Print(std::string_view text, bool lineEnd) {
+  ++version_;
   Cell cell = Blank();  // the colours are the same for the whole text
   // A row's worth at a time; past column 80 the next character goes to the next line.
   for (size_t i = 0; i < text.size();) {

@@ -27,7 +27,10 @@ class TextScreen {
   void Locate(int row, int col, bool visible);
   // Places the write position, sets visibility and shape (first and last scan line of an 8-line cell).
   void Locate(int row, int col, bool visible, int startLine, int stopLine);
-  void ShowCursor(bool visible) { cursorVisible_ = visible; }
+  void ShowCursor(bool visible) {
+    cursorVisible_ = visible;
+    ++version_;
+  }
   void SetCursorShape(int startLine, int stopLine);
 
   // Sets the colour pair as the program gives it: foreground 0-31 (16-31 blink), background 0-15.
@@ -56,7 +59,13 @@ class TextScreen {
   }
 
   const Cell& At(int row, int col) const { return cells_[Index(row, col)]; }
-  Cell& At(int row, int col) { return cells_[Index(row, col)]; }
+  Cell& At(int row, int col) {
+    ++version_;  // the cell may be written through the reference
+    return cells_[Index(row, col)];
+  }
+  // Changes with every call that may change the screen (cells, cursor or colours): a drawing that left
+  // the version as it is now has not been touched since.
+  uint64_t Version() const { return version_; }
   // The CP437 bytes of columns [col, col + count) of a row.
   std::string Text(int row, int col = 1, int count = kCols) const;
 
@@ -71,6 +80,7 @@ class TextScreen {
   int colorFg_ = 15;
   int colorBg_ = 1;
   bool cursorVisible_ = false;
+  uint64_t version_ = 0;
   int cursorStart_ = 6;
   int cursorStop_ = 7;
 };

@@ -1,6 +1,7 @@
 #include "edqsr/planets/planet_editor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "edqsr/planets/planet_commands.h"
@@ -22,6 +23,43 @@ int PagePart(int rowsPerPage, float part) {
   return static_cast<int>(std::floor(static_cast<float>(rowsPerPage) * part));
 }
 
+// What the rows and the panel are drawn from, besides the row texts (composed only with a new page,
+// which draws them anyway). Drawing them again from the same state onto a screen nobody has touched
+// since changes nothing, so a key that changes nothing costs nothing to draw.
+struct RowsAndPanel {
+  int cur, count, first, sortMode, nameFg, nameBg;
+  std::array<int, TextScreen::kRows> owners{};  // of the planets in view
+  PlanetRecord record{}, loaded{};
+  int32_t lastRecordPosition;
+  bool raw, mask;
+  bool operator==(const RowsAndPanel&) const = default;
+};
+
+RowsAndPanel DrawnFrom(const Editor& ed, const PlanetList& list) {
+  RowsAndPanel d{list.cur,
+                 list.count,
+                 list.First(),
+                 list.sortMode,
+                 list.nameFg,
+                 list.nameBg,
+                 {},
+                 {},
+                 {},
+                 ed.save.lastRecordPosition,
+                 ed.showRawBytes,
+                 ed.showByteMask};
+  for (int k = 0; k < list.rowsPerPage && k < TextScreen::kRows; ++k) {
+    const int n = d.first + k;
+    if (n >= 1 && n <= list.count)
+      d.owners[k] = GetPlanetField(ed.save.planets[list.planetOrder[n]], planet_field::kOwner);
+  }
+  if (!list.Empty()) {
+    d.record = ed.save.planets[list.planetOrder[list.cur]];
+    d.loaded = ed.save.loadedPlanets[list.planetOrder[list.cur]];
+  }
+  return d;
+}
+
 }  // namespace
 
 void RunPlanetEditor(Editor& ed, ListWindow& window) {
@@ -37,16 +75,29 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
   PlanetClipboard clipboard;
 
   Level level = Level::kSort;
+  RowsAndPanel drawn{};
+  uint64_t drawnVersion = 0;     // the screen's version when the rows and the panel were last drawn
+  int drawnFg = 0, drawnBg = 0;  // the owner colours that drawing left
   for (;;) {
     if (level <= Level::kSort) SortPlanets(ed.save, list.count, list.sortMode, list.planetOrder);
     if (level <= Level::kFrame) DrawListFrame(screen, window, list);
     if (level <= Level::kPage) ComposeListPage(screen, window, ed.save, list);
     if (level <= Level::kRows) {
-      DrawListRows(screen, window, ed.save, list);
       list.currentPlanet = list.Empty() ? 0 : list.planetOrder[list.cur];
       list.currentOwner =
           list.Empty() ? 0 : GetPlanetField(ed.save.planets[list.currentPlanet], planet_field::kOwner);
-      ShowPlanetDetails(ed, list);
+      RowsAndPanel from = DrawnFrom(ed, list);
+      if (level == Level::kRows && drawnVersion != 0 && screen.Version() == drawnVersion && from == drawn) {
+        list.nameFg = drawnFg;
+        list.nameBg = drawnBg;
+      } else {
+        DrawListRows(screen, window, ed.save, list);
+        ShowPlanetDetails(ed, list);
+        drawn = from;
+        drawnVersion = screen.Version();
+        drawnFg = list.nameFg;
+        drawnBg = list.nameBg;
+      }
     }
 
     const KeyCode key = ed.console.WaitKey();
