@@ -7,7 +7,7 @@ DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist
 
 all: build
 
@@ -56,7 +56,11 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist
+
+# The release archives for Linux and Windows in dist/, reproducible (SOURCE_DATE_EPOCH or the last commit).
+dist: build windows
+	tools/make-dist $(BUILD) $(WINDOWS_BUILD) dist
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz $(WINDOWS_BUILD)
