@@ -56,7 +56,23 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist
+# Real terminal emulators under Xvfb, driven with xdotool: the key matrix and one edit per terminal.
+# Installs what it needs with apt-get; not part of test.
+compat: build
+	tools/compat/run $(BUILD)
+
+# Windows: edqsr.exe cross-built with mingw-w64, one file that needs no DLLs beyond the system's.
+$(WINDOWS_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
+
+windows: $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target edqsr
+
+# The unit tests, a headless run and a whole-program run under wine.
+test-windows: build $(WINDOWS_BUILD)/CMakeCache.txt
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	tests/wine/run $(WINDOWS_BUILD) $(BUILD)
 
 # The release archives for Linux and Windows in dist/, reproducible (SOURCE_DATE_EPOCH or the last commit).
 dist: build windows
