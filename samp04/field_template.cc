@@ -1,5 +1,6 @@
 #include "samp04/field_template.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace {
@@ -7,28 +8,6 @@ namespace {
 using Piece = FieldTemplate::Piece;
 
 bool IsField(const Piece& p) { return p.kind != Piece::Kind::kLiteral; }
-
-// The decimal digits of |v|, safe for the most negative value.
-std::string Digits(int64_t v) {
-  uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  return std::to_string(magnitude);
-}
-
-std::string WithSeparators(const std::string& digits) {
-  std::string out;
-  size_t n = digits.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
-std::string FormatText(const std::string& s, int width) {
-  std::string out = s.substr(0, static_cast<size_t>(width));
-  out.resize(static_cast<size_t>(width), ' ');
-  return out;
-}
 
 // Too wide even for the "%" marker: m significant digits and a power of ten.
 std::string Scientific(const std::string& digits, const Piece& field, bool leadingMinus) {
@@ -68,32 +47,48 @@ std::string Scientific(const std::string& digits, const Piece& field, bool leadi
   return out;
 }
 
-std::string FormatNumber(int64_t v, const Piece& field) {
-  std::string digits = Digits(v);
-  std::string t = field.separators ? WithSeparators(digits) : digits;
-  bool leadingMinus = v < 0 && !field.trailingSign;
-  int n = static_cast<int>(t.size()) + (leadingMinus ? 1 : 0);
-  int p = field.width;
-  std::string out;
+void AppendNumber(std::string& out, int64_t v, const Piece& field) {
+  const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  char digits[24];
+  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+  const bool leadingMinus = v < 0 && !field.trailingSign;
+  const int shown = count + (field.separators ? (count - 1) / 3 : 0);
+  const int n = shown + (leadingMinus ? 1 : 0);
+  const int p = field.width;
+  auto appendDigits = [&] {
+    for (int i = 0; i < count; ++i) {
+      if (field.separators && i > 0 && (count - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+  };
   if (n <= p) {
-    out = std::string(static_cast<size_t>(p - n), ' ') + (leadingMinus ? "-" : "") + t;
+    out.append(static_cast<size_t>(p - n), ' ');
+    if (leadingMinus) out += '-';
+    appendDigits();
   } else if (n <= p + 4) {
-    out = std::string("%") + (leadingMinus ? "-" : "") + t;
+    out += '%';
+    if (leadingMinus) out += '-';
+    appendDigits();
   } else {
-    out = Scientific(digits, field, leadingMinus);
+    out += Scientific(std::string(digits, static_cast<size_t>(count)), field, leadingMinus);
   }
   if (field.trailingSign) out += v < 0 ? '-' : ' ';
-  return out;
 }
 
-std::string FormatValue(const FieldValue& value, const Piece& field) {
+void AppendText(std::string& out, const std::string& s, int width) {
+  const size_t w = static_cast<size_t>(width);
+  out.append(s, 0, w);
+  if (s.size() < w) out.append(w - s.size(), ' ');
+}
+
+void AppendValue(std::string& out, const FieldValue& value, const Piece& field) {
   if (field.kind == Piece::Kind::kNumber) {
-    if (const int64_t* n = std::get_if<int64_t>(&value.value)) return FormatNumber(*n, field);
+    if (const int64_t* n = std::get_if<int64_t>(&value.value)) return AppendNumber(out, *n, field);
     // Never paired so by the program: keep the text within the field's positions.
-    return FormatText(std::get<std::string>(value.value), field.width + (field.trailingSign ? 1 : 0));
+    return AppendText(out, std::get<std::string>(value.value), field.width + (field.trailingSign ? 1 : 0));
   }
-  if (const std::string* s = std::get_if<std::string>(&value.value)) return FormatText(*s, field.width);
-  return FormatText(std::to_string(std::get<int64_t>(value.value)), field.width);
+  if (const std::string* s = std::get_if<std::string>(&value.value)) return AppendText(out, *s, field.width);
+  AppendText(out, std::to_string(std::get<int64_t>(value.value)), field.width);
 }
 
 }  // namespace
@@ -154,7 +149,7 @@ std::string FieldTemplate::Format(const std::vector<FieldValue>& values) const {
   size_t next = firstField;
   for (const FieldValue& value : values) {
     if (next == pieces_.size()) next = writeLiteralsFrom(0);
-    out += FormatValue(value, pieces_[next]);
+    AppendValue(out, value, pieces_[next]);
     next = writeLiteralsFrom(next + 1);
   }
   return out;

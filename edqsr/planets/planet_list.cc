@@ -140,7 +140,9 @@ void DrawListFrame(TextScreen& screen, const ListWindow& w, PlanetList& list) {
 void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
   NormalColours(screen);
   const int rows = list.rowsPerPage;
-  list.rowTexts.assign(static_cast<size_t>(rows), std::string(static_cast<size_t>(w.width - 1), ' '));
+  // The texts are rewritten in place, keeping their storage from page to page.
+  list.rowTexts.resize(static_cast<size_t>(rows));
+  for (std::string& text : list.rowTexts) text.assign(static_cast<size_t>(w.width - 1), ' ');
   if (list.Empty()) return;  // no marker: there is no position to show
 
   MoveScrollMarker(screen, list.markerCol, list.markerRow,
@@ -151,12 +153,18 @@ void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& sa
   for (int k = 1; k <= rows; ++k) {
     int n = first + k - 1;
     if (n < 1 || n > list.count) continue;
-    int planet = list.planetOrder[n];
-    std::string number = std::to_string(planet);
-    std::string text = "[" + std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number + "] " +
-                       PlanetName(save.planets[planet]);
+    const int planet = list.planetOrder[n];
+    // "[nnn] name", cut or filled to the row's width.
+    char number[16];
+    const size_t digits =
+        static_cast<size_t>(std::to_chars(number, number + sizeof number, planet).ptr - number);
+    std::string& text = list.rowTexts[k - 1];
+    text.assign("[");
+    if (digits < 3) text.append(3 - digits, ' ');
+    text.append(number, digits);
+    text += "] ";
+    text += PlanetName(save.planets[planet]);
     text.resize(static_cast<size_t>(w.width - 1), ' ');
-    list.rowTexts[k - 1] = text;
   }
 }
 
@@ -170,16 +178,18 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
       screen.Color(15, 0);
       screen.Print(text);
     } else {
-      std::string number = text.substr(0, 6);
+      char number[6];
+      std::copy_n(text.begin(), std::min<size_t>(6, text.size()), number);
+      const size_t numberLength = std::min<size_t>(6, text.size());
       if (n == list.cur) {
-        number[5] = '\xAF';  // »
+        if (numberLength == 6) number[5] = '\xAF';  // »
         screen.Color(0, 7);
       } else {
         screen.Color(15, 0);
       }
-      screen.Print(number);
+      screen.Print(std::string_view(number, numberLength));
       SetOwnerColours(screen, list, GetPlanetField(save.planets[list.planetOrder[n]], planet_field::kOwner));
-      screen.Print(text.substr(6));
+      screen.Print(std::string_view(text).substr(numberLength));
     }
     NormalColours(screen);
   }
