@@ -177,6 +177,7 @@ std::string DataHelp() {
          "                           planet:*owner=0.maxPop3=300  design:3.name=\"Lancer\"\n"
          "                           treasury=1000000  research:Construction.tech=12\n"
          "                           prints the changes as --diff does; values outside a field's range\n"
-         "                           are kept in it and reported; a bad assignment writes nothing\n"
+         "                           are kept in it and reported; a table's field also takes the name\n"
+         "                           the screens show; a bad assignment writes nothing\n"
          "  --dry-run                with --set: print the changes, write nothing\n";
 }

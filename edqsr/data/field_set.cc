@@ -247,6 +247,34 @@ int SelectTechField(const GameTables& tables, const Parsed& p) {
   throw SetRefused("unknown research field " + Quoted(p.selector) + " (" + names + ", or 1-6)");
 }
 
+// A value given by its name in the field's display table (letter case does not matter): a planet type,
+// a component, a weapon, a special, a technology of the field.
+std::optional<double> TableValue(const GameTables& t, const std::string& key, std::string_view name,
+                                 int techField) {
+  const std::string text = Utf8ToCp437(name);
+  const std::vector<std::string>* table = nullptr;
+  if (key == "planetType") table = &t.planetTypeNames;
+  if (key == "growth") table = &t.planetGrowthNames;
+  if (key == "notes") table = &t.planetNoteNames;
+  if (key == "hullSize") table = &t.hullSizeNames;
+  if (key == "armour") table = &t.armourNames;
+  if (key == "shield") table = &t.shieldNames;
+  if (key == "jammer") table = &t.jammerNames;
+  if (key == "drive") table = &t.driveNames;
+  if (key == "computer") table = &t.computerNames;
+  if (key.starts_with("weaponType")) table = &t.weaponNames;
+  if (key.starts_with("special")) table = &t.specialNames;
+  if (table) {
+    for (size_t i = 0; i < table->size(); ++i)
+      if (!(*table)[i].empty() && EqualNoCase((*table)[i], text)) return static_cast<double>(i);
+  }
+  if (key == "tech") {
+    for (int level = 0; level <= kTechLevelsPerField; ++level)
+      if (EqualNoCase(TechLabel(t, techField, level), text)) return level;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path) {
@@ -300,8 +328,10 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_v
   }
 
   const NamedField& nf = *FindField(p.kind, p.key);
-  const auto value = ParseNumber(p.value);
-  if (!value) throw SetRefused("not a number: " + Quoted(p.value));
+  const int techField = p.kind == RecordKind::kResearch ? SelectTechField(tables, p) : 0;
+  std::optional<double> value = ParseNumber(p.value);
+  if (!value) value = TableValue(tables, p.key, Unquoted(p.value), techField);
+  if (!value) throw SetRefused("not a number, nor a name of the field's table: " + Quoted(p.value));
   switch (p.kind) {
     case RecordKind::kPlanet: {
       const std::vector<int> planets = SelectPlanets(g, p);
@@ -317,8 +347,7 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_v
       break;
     }
     case RecordKind::kResearch: {
-      const int f = SelectTechField(tables, p);
-      SetField(g.researchRecord, ResearchElement(nf, f),
+      SetField(g.researchRecord, ResearchElement(nf, techField),
                static_cast<int32_t>(KeptValue(nf, *value, where, notes)));
       save.empireChanged = true;
       break;

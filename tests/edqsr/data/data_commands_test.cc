@@ -76,6 +76,10 @@ TEST(DataSet, EachFieldRoundTripsThroughDumpAndChangesOnlyItsBytes) {
       {"treasury=1000000", "treasury", -1, "", 1000000, kReservesOffset, 4, ""},
       {"research:Construction.tech=12", "research", 1, "tech", 12, kResearchOffset + 50, 2, ""},
       {"research:force fields.pointsLeft=10", "research", 2, "pointsLeft", 10, kResearchOffset + 32, 4, ""},
+      // By the name the screens show.
+      {"design:3.armour=korvanite ii", "designs", 2, "armour", 7, kDesign3 + 62, 2, ""},
+      {"planet:12.notes=?Gaia?", "planets", 11, "notes", 6, kPlanet12 + 40, 2, "kept in 0..6"},
+      {"research:Weapons.tech=Nothing", "research", 5, "tech", 0, kResearchOffset + 58, 2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.assignment);
@@ -140,8 +144,13 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
       {{"--set", "planet:999.owner=0", "SAVE1.GAM"}, 2, "no planet 999 (the saved game has planets 1-108)"},
       {{"--set", "planet:Nowhere.owner=0", "SAVE1.GAM"}, 2, "no planet named \"Nowhere\""},
       {{"--set", "planet:*owner=9.owner=0", "SAVE1.GAM"}, 2, "no planet has owner 9"},
-      {{"--set", "planet:1.owner=12abc", "SAVE1.GAM"}, 2, "not a number: \"12abc\""},
-      {{"--set", "treasury=", "SAVE1.GAM"}, 2, "not a number: \"\""},
+      {{"--set", "planet:1.owner=12abc", "SAVE1.GAM"},
+       2,
+       "not a number, nor a name of the field's table: \"12abc\""},
+      {{"--set", "design:1.armour=PAPER", "SAVE1.GAM"},
+       2,
+       "not a number, nor a name of the field's table: \"PAPER\""},
+      {{"--set", "treasury=", "SAVE1.GAM"}, 2, "not a number"},
       {{"--set", "design:7.armour=1", "SAVE1.GAM"}, 2, "no design 7 (designs 1-6)"},
       {{"--set", "research:Alchemy.tech=3", "SAVE1.GAM"}, 2, "unknown research field \"Alchemy\""},
       {{"--set", "money=5", "SAVE1.GAM"}, 2, "unknown field \"money\""},
@@ -150,7 +159,9 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
        "character the PC character set does not have"},
       {{"--set", "planet:1.name= 9lives", "SAVE1.GAM"}, 2, "a planet name begins with a letter"},
       // A good assignment before a bad one is not written either.
-      {{"--set", "treasury=5", "planet:1.owner=x", "SAVE1.GAM"}, 2, "planet:1.owner=x: not a number"},
+      {{"--set", "treasury=5", "planet:1.owner=x", "SAVE1.GAM"},
+       2,
+       "planet:1.owner=x: not a number, nor a name"},
       {{"--set", "SAVE1.GAM"}, 2, "--set takes FIELD=VALUE"},
       {{"--set", "treasury=5", "SHORT.GAM"}, 1, "SHORT.GAM: not a saved game (100 bytes, at least 50600"},
       {{"--set", "treasury=5", "MISSING.GAM"}, 1, "MISSING.GAM: No such file or directory"},
