@@ -22,11 +22,11 @@ class TextReader {
   TextReader(const std::vector<uint8_t>& bytes, size_t position) : bytes_(bytes), pos_(position) {}
 
   std::string Next() {
-    std::string text;
-    while (pos_ < bytes_.size() && bytes_[pos_] != 0) {
-      if (text.size() < kMaxTextLength) text.push_back(static_cast<char>(bytes_[pos_]));
-      ++pos_;
-    }
+    if (pos_ >= bytes_.size()) return std::string();
+    const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
+    const size_t length = static_cast<size_t>(std::find(begin, bytes_.end(), 0) - begin);
+    std::string text(begin, begin + static_cast<std::ptrdiff_t>(std::min(length, kMaxTextLength)));
+    pos_ += length;
     if (pos_ < bytes_.size()) ++pos_;  // the zero byte
     return text;
   }
