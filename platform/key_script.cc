@@ -53,8 +53,11 @@ KeyScript ParseKeyScript(std::string_view text) {
     if (!code) {
       script.error = "unknown key name: " + std::string(token);
       // One character (of any UTF-8 length) was most likely meant to be typed.
-      const bool oneCharacter = !token.empty() && std::all_of(token.begin() + 1, token.end(),
-                                                              [](char c) { return (c & 0xC0) == 0x80; });
+      const auto lead = token.empty() ? 0 : static_cast<unsigned char>(token[0]);
+      const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      const bool oneCharacter =
+          token.size() == length &&
+          std::all_of(token.begin() + 1, token.end(), [](char c) { return (c & 0xC0) == 0x80; });
       if (oneCharacter)
         script.error += " (typed characters go in double quotes: \"" + std::string(token) + "\")";
       return script;

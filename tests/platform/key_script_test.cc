@@ -54,6 +54,7 @@ TEST(KeyScript, ErrorsNameTheToken) {
       // One character is most likely meant to be typed.
       {"Enter p", "unknown key name: p (typed characters go in double quotes: \"p\")"},
       {"\xC3\xA9", "unknown key name: \xC3\xA9 (typed characters go in double quotes: \"\xC3\xA9\")"},
+      {"E\x85\x85\x85", "unknown key name: E\x85\x85\x85"},  // a letter and stray bytes are no one character
   };
   for (const auto& c : cases) {
     KeyScript s = ParseKeyScript(c.script);
