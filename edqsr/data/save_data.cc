@@ -86,8 +86,9 @@ std::string TableText(const std::vector<std::string>& table, int64_t value) {
   return TextOf(table[static_cast<size_t>(value)]);
 }
 
-int64_t TableNumber(const std::vector<int16_t>& table, int64_t value) {
-  if (value < 0 || value >= static_cast<int64_t>(table.size())) return -1;
+// Outside the table: what the design screen shows there.
+int64_t TableNumber(const std::vector<int16_t>& table, int64_t value, int64_t outside) {
+  if (value < 0 || value >= static_cast<int64_t>(table.size())) return outside;
   return table[static_cast<size_t>(value)];
 }
 
@@ -209,10 +210,10 @@ Row DesignRow(const GameTables& tables, std::span<const uint8_t> record, int num
     row.emplace_back(key, v);
     if (key == "hullSize") {
       row.emplace_back("hullSizeName", TableText(tables.hullSizeNames, v));
-      row.emplace_back("defaultHits", TableNumber(tables.hullDefaultHits, v));
+      row.emplace_back("defaultHits", TableNumber(tables.hullDefaultHits, v, 0));
     } else if (key == "armour") {
       row.emplace_back("armourName", TableText(tables.armourNames, v));
-      row.emplace_back("armourBonus", TableNumber(tables.armourBonus, v));
+      row.emplace_back("armourBonus", TableNumber(tables.armourBonus, v, -1));
     } else if (key == "shield") {
       row.emplace_back("shieldName", TableText(tables.shieldNames, v));
     } else if (key == "jammer") {

@@ -295,6 +295,8 @@ TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
   EXPECT_EQ(d["planets"][0]["planetTypeName"], "*unknown*");
   EXPECT_EQ(d["planets"][0]["name"], "Z\u2022\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0");
   EXPECT_EQ(d["designs"][0]["armourName"], "*unknown*");
+  EXPECT_EQ(d["designs"][0]["armourBonus"], -1);  // as the design screen shows them
+  EXPECT_EQ(d["designs"][0]["defaultHits"], 0);
   EXPECT_EQ(d["designs"][0]["pictureColour"], "*unknown*");
   EXPECT_EQ(d["research"][0]["techName"], "Advanced Tech?");
   EXPECT_NO_THROW(Dump(dir, "NOISE.GAM"));
