@@ -364,3 +364,53 @@ TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The commands of the README's data section, as written, in a demo game directory.
+TEST(DataReadme, ExamplesRunAsWritten) {
+  const std::string readme = ReadText(std::string(EDQSR_SOURCE_DIR) + "/README.md");
+  const size_t from = readme.find("## The saved game as data");
+  ASSERT_NE(from, std::string::npos);
+  const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+  std::vector<std::string> commands;
+  bool continued = false;
+  for (size_t at = 0, end; at < section.size(); at = end + 1) {
+    end = section.find('\n', at);
+    if (end == std::string::npos) end = section.size();
+    const std::string line = section.substr(at, end - at);
+    if (!line.starts_with("    ")) continue;
+    const std::string text = line.substr(4);
+    if (continued) {
+      commands.back() += "\n" + text;
+    } else if (text.starts_with("edqsr ") || text.starts_with("cp ")) {
+      commands.push_back(text);
+    }
+    continued = !text.empty() && text.back() == '\\' && !commands.empty();
+  }
+  ASSERT_EQ(commands.size(), 4u);  // copy, compare, set, export
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  const std::string bin = std::filesystem::path(EDQSR_BINARY).parent_path().string();
+  for (const std::string& c : commands) {
+    const std::string run =
+        "cd " + ShellQuote(dir.Path()) + " && PATH=" + ShellQuote(bin) + ":\"$PATH\" " + c;
+    EXPECT_EQ(std::system(run.c_str()), 0) << c;
+  }
+  const std::string csv = ReadText(dir.File("planets.csv"));
+  ASSERT_TRUE(csv.starts_with("number,name,owner,")) << csv.substr(0, 80);
+  int owned = 0;
+  for (size_t at = csv.find("\r\n") + 2, end; (end = csv.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    std::vector<std::string> cells;
+    std::string row = csv.substr(at, end - at) + ",";
+    for (size_t c = 0, comma; (comma = row.find(',', c)) != std::string::npos; c = comma + 1)
+      cells.push_back(row.substr(c, comma - c));
+    if (cells[2] != "0") continue;  // owner
+    ++owned;
+    for (size_t k : {5u, 6u, 7u, 8u}) EXPECT_EQ(cells[k], "300") << row;  // actualPop, maxPop1-3
+  }
+  EXPECT_GT(owned, 1);
+}
+
+}  // namespace
