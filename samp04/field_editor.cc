@@ -1,7 +1,8 @@
 #include "samp04/field_editor.h"
 
-#include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 #include "platform/ascii.h"
 #include "samp04/colours.h"
@@ -89,10 +90,12 @@ double TextToNumber(std::string_view text) {
   }
 
   std::string number = mantissa + "e" + std::to_string(exponent);
+  // A stream in the classic locale, not from_chars: some standard libraries have no floating-point
+  // from_chars yet. The text is well formed, so only a value out of range can fail.
+  std::istringstream in(number);
+  in.imbue(std::locale::classic());
   double value = 0;
-  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  (void)end;
-  if (ec == std::errc::result_out_of_range) value = exponent > 0 ? HUGE_VAL : 0.0;
+  if (!(in >> value)) value = exponent > 0 ? HUGE_VAL : 0.0;
   return negative ? -value : value;
 }
 
