@@ -45,7 +45,8 @@ std::string ValueText(const DataValue& cell) {
 
 std::string DumpJson(const GameTables& tables, const SaveData& save) {
   Json doc = Json::object();
-  doc["game"] = {{"file", TextOf(save.path)},
+  // The name as the system gives it (UTF-8 on today's systems); only the game's own texts are CP437.
+  doc["game"] = {{"file", save.path},
                  {"size", static_cast<int64_t>(save.bytes.size())},
                  {"planetCount", save.planetCount}};
   auto list = [&](CsvTable table) {
