@@ -252,18 +252,7 @@ int SelectTechField(const GameTables& tables, const Parsed& p) {
 std::optional<double> TableValue(const GameTables& t, const std::string& key, std::string_view name,
                                  int techField) {
   const std::string text = Utf8ToCp437(name);
-  const std::vector<std::string>* table = nullptr;
-  if (key == "planetType") table = &t.planetTypeNames;
-  if (key == "growth") table = &t.planetGrowthNames;
-  if (key == "notes") table = &t.planetNoteNames;
-  if (key == "hullSize") table = &t.hullSizeNames;
-  if (key == "armour") table = &t.armourNames;
-  if (key == "shield") table = &t.shieldNames;
-  if (key == "jammer") table = &t.jammerNames;
-  if (key == "drive") table = &t.driveNames;
-  if (key == "computer") table = &t.computerNames;
-  if (key.starts_with("weaponType")) table = &t.weaponNames;
-  if (key.starts_with("special")) table = &t.specialNames;
+  const std::vector<std::string>* table = NameTable(t, key);
   if (table) {
     for (size_t i = 0; i < table->size(); ++i)
       if (!(*table)[i].empty() && EqualNoCase((*table)[i], text)) return static_cast<double>(i);

@@ -90,6 +90,12 @@ const NamedField* FindField(RecordKind kind, std::string_view key);
 // Research fields' element for technology field f (1-6).
 Field ResearchElement(const NamedField& nf, int techField);
 
+// The display table that names a field's values (planet types, components, weapons, specials), or nullptr.
+const std::vector<std::string>* NameTable(const GameTables& tables, std::string_view key);
+// The name of a field's value as the screens show it: its table's entry ("*unknown*" outside it), the
+// technology of research field `techField` for "tech"; "" for a field without names.
+std::string ValueName(const GameTables& tables, std::string_view key, int64_t value, int techField = 0);
+
 // One value of a dumped record: an integer or a UTF-8 text.
 using DataValue = std::variant<int64_t, std::string>;
 using Row = std::vector<std::pair<std::string, DataValue>>;

@@ -29,12 +29,15 @@ class Differ {
       : a_(a), b_(b), common_(std::min(a.bytes.size(), b.bytes.size())), explained_(common_, false) {}
 
   // Compares one field at `offset` in both files; a difference is a change and explains its bytes.
-  void Number(FieldChange base, int64_t offset, Field f) {
+  void Number(const GameTables& tables, FieldChange base, int64_t offset, Field f) {
     const int64_t before = GetField(std::span(a_.bytes).subspan(static_cast<size_t>(offset)), f);
     const int64_t after = GetField(std::span(b_.bytes).subspan(static_cast<size_t>(offset)), f);
     if (before == after) return;
     base.before = before;
     base.after = after;
+    const int techField = base.record == "research" ? base.number : 0;
+    base.beforeName = ValueName(tables, base.field, before, techField);
+    base.afterName = ValueName(tables, base.field, after, techField);
     Explain(offset + f.offset, f.width);
     changes.push_back(std::move(base));
   }
@@ -113,27 +116,27 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   for (int n = 1; n <= planets; ++n) {
     const int64_t at = int64_t{n - 1} * kPlanetRecordSize;
     const std::string oldName = Name(a.Planet(n), true);
-    const FieldChange base{"planet", n, TextOf(oldName), "", {}, {}};
+    const FieldChange base{"planet", n, TextOf(oldName), "", {}, {}, "", ""};
     FieldChange name = base;
     name.field = "name";
     d.Text(name, at, planet_field::kNameBytes, oldName, Name(b.Planet(n), true));
     for (const NamedField& nf : NumericFields(RecordKind::kPlanet)) {
       FieldChange c = base;
       c.field = nf.key;
-      d.Number(c, at, nf.field);
+      d.Number(tables, c, at, nf.field);
     }
   }
   take(0);
 
   for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
-    d.Number(FieldChange{"treasury", 0, "", nf.key, {}, {}}, kReservesOffset, nf.field);
+    d.Number(tables, FieldChange{"treasury", 0, "", nf.key, {}, {}, "", ""}, kReservesOffset, nf.field);
   take(1);
 
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const std::string fieldName =
         f < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[f] : "";
     for (const NamedField& nf : NumericFields(RecordKind::kResearch))
-      d.Number(FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}}, kResearchOffset,
+      d.Number(tables, FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}, "", ""}, kResearchOffset,
                ResearchElement(nf, f));
   }
   take(2);
@@ -141,14 +144,14 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   for (int n = 1; n <= kDesignCount; ++n) {
     const int64_t at = DesignOffset(n);
     const std::string oldName = Name(a.Design(n), false);
-    const FieldChange base{"design", n, TextOf(oldName), "", {}, {}};
+    const FieldChange base{"design", n, TextOf(oldName), "", {}, {}, "", ""};
     FieldChange name = base;
     name.field = "name";
     d.Text(name, at, kDesignNameLength + 1, oldName, Name(b.Design(n), false));
     for (const NamedField& nf : NumericFields(RecordKind::kDesign)) {
       FieldChange c = base;
       c.field = nf.key;
-      d.Number(c, at, nf.field);
+      d.Number(tables, c, at, nf.field);
     }
   }
   take(3);
@@ -180,7 +183,10 @@ std::string DiffText(const SaveDiff& diff) {
   for (const FieldChange& c : diff.changes) {
     // The treasury is a record of one field: its name once is enough.
     out += c.record == "treasury" ? c.record : RecordLabel(c) + ": " + c.field;
-    out += " " + ValueText(c.before) + " -> " + ValueText(c.after) + "\n";
+    auto named = [](const DataValue& v, const std::string& name) {
+      return ValueText(v) + (name.empty() ? "" : " (" + name + ")");
+    };
+    out += " " + named(c.before, c.beforeName) + " -> " + named(c.after, c.afterName) + "\n";
   }
   for (const OtherBytes& o : diff.otherBytes)
     out += o.region + ": " + std::to_string(o.count) + " other byte" + (o.count == 1 ? "" : "s") + " differ" +
@@ -201,6 +207,10 @@ std::string DiffJson(const SaveDiff& diff) {
     j["field"] = c.field;
     j["old"] = ValueJson(c.before);
     j["new"] = ValueJson(c.after);
+    if (!c.beforeName.empty()) {
+      j["oldName"] = c.beforeName;
+      j["newName"] = c.afterName;
+    }
     changes.push_back(std::move(j));
   }
   doc["changes"] = std::move(changes);

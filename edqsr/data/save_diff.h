@@ -12,6 +12,7 @@ struct FieldChange {
   std::string name;    // the record's name in the old file (UTF-8), empty for the treasury
   std::string field;
   DataValue before, after;
+  std::string beforeName, afterName;  // for a field with a table: the names the screens show
 };
 
 struct OtherBytes {
@@ -31,7 +32,8 @@ struct SaveDiff {
 
 SaveDiff DiffSaves(const GameTables& tables, const SaveData& before, const SaveData& after);
 
-// One line per change ("planet 12 Eskellin: actualPop 120 -> 135"), then the other bytes per region.
+// One line per change ("planet 12 Eskellin: actualPop 120 -> 135", "design 2 Lancer: armour 6 (KORVANITE)
+// -> 7 (KORVANITE II)"), then the other bytes per region.
 std::string DiffText(const SaveDiff& diff);
 std::string DiffJson(const SaveDiff& diff);
 // "planet 12 Eskellin", "design 3 Lancer", "treasury", "research Construction".

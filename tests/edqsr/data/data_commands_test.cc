@@ -224,6 +224,11 @@ TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
                                    {"old", pop},
                                    {"new", 135}}));
   EXPECT_EQ(j["otherBytes"][0], Json({{"region", "planet table"}, {"bytes", 1}}));
+
+  // A field with a table carries the names the screens show beside the numbers.
+  ProgramResult named = Edqsr(g.dir, {"--set", "--dry-run", "planet:12.planetType=Arid", "SAVE1.GAM"});
+  EXPECT_NE(named.out.find(": planetType "), std::string::npos) << named.out;
+  EXPECT_TRUE(named.out.ends_with(" -> 10 (Arid)\n")) << named.out;
 }
 
 TEST(DataDump, JsonHoldsTheRecordsFieldsAndTheirTableTexts) {
