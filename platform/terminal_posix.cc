@@ -13,6 +13,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/device_attributes.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminfo.h"
@@ -201,27 +202,6 @@ termios RawMode(const termios& saved) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
-}
-
-// The parameters of a primary device attributes answer (ESC [ ? 62 ; 4 ; 22 c): attribute 4 is sixel.
-bool AnswerHasSixel(const std::string& answer) {
-  size_t start = answer.find("\x1b[?");
-  if (start == std::string::npos) return false;
-  int value = 0;
-  bool digits = false;
-  for (size_t i = start + 3; i < answer.size(); ++i) {
-    char ch = answer[i];
-    if (ch >= '0' && ch <= '9') {
-      value = value * 10 + (ch - '0');
-      digits = true;
-    } else {
-      if (digits && value == 4) return true;
-      value = 0;
-      digits = false;
-      if (ch == 'c') break;
-    }
-  }
-  return false;
 }
 
 // What a too small terminal shows, in lines that fit its width.
@@ -430,7 +410,7 @@ void Terminal::TakeAnswers() {
     input_ = before;
     return;
   }
-  caps_.sixel = AnswerHasSixel(input_.substr(at, end - at + 1));
+  caps_.sixel = DeviceAttributesHaveSixel(input_.substr(at, end - at + 1));
   input_ = before + input_.substr(end + 1);
   answersDue_ = false;
 }
