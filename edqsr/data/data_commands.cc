@@ -147,10 +147,26 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
           }
         }
         const SaveDiff diff = DiffSaves(tables, before, WithChanges(before, save));
-        if (!dryRun_) WriteChanges(save);
-        CloseSaveGame(save.game);
-        o.out = format_ == "json" ? DiffJson(diff) : DiffText(diff);
         for (const std::string& note : notes) o.err += "edqsr: " + PrintableText(note) + "\n";
+        auto report = [&](const SaveDiff& d) { return format_ == "json" ? DiffJson(d) : DiffText(d); };
+        if (!dryRun_) {
+          try {
+            WriteChanges(save);
+          } catch (const FileError& e) {
+            // Each region is its own save: tell what the file holds now, as far as it can be read.
+            CloseSaveGame(save.game);
+            DataOutcome failed = FileFailed(1, e);
+            failed.err = o.err + failed.err;
+            try {
+              const SaveDiff done = DiffSaves(tables, before, LoadSaveData(fs, path));
+              if (!done.Equal()) failed.out = report(done);
+            } catch (const FileError&) {
+            }
+            return failed;
+          }
+        }
+        CloseSaveGame(save.game);
+        o.out = report(diff);
         return o;
       }
       case Command::kNone:

@@ -348,6 +348,30 @@ TEST(DataSet, ASaveChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   EXPECT_EQ(g.dir.Read("SAVE1.GAM"), theirs);
 }
 
+// Each region is saved on its own: when a later one fails, the report is what the file holds.
+TEST(DataSet, AFailedLaterSaveReportsWhatWasWritten) {
+  DemoGame g;
+  const std::string save = g.dir.File("SAVE1.GAM");
+  FaultyFileSystem counting;
+  ASSERT_EQ(RunData(counting, {"--set", "planet:12.actualPop=135", save}).status, 0);
+  const int writesOfOneSave = counting.Calls(FaultyFileSystem::Call::kWrite);
+  g.dir.Write("SAVE1.GAM", g.original);
+  std::filesystem::remove(save + ".bak");
+
+  FaultyFileSystem full;
+  full.FailFrom(FaultyFileSystem::Call::kWrite, writesOfOneSave + 1, ENOSPC);
+  DataOutcome o = RunData(full, {"--set", "planet:12.actualPop=135", "treasury=5", save});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+  EXPECT_TRUE(o.out.starts_with("planet 12 ")) << o.out;
+  EXPECT_TRUE(
+      o.out.ends_with(": actualPop " + std::to_string(Word(g.original, kPlanet12 + 58)) + " -> 135\n"))
+      << o.out;
+  const std::vector<uint8_t> now = g.dir.Read("SAVE1.GAM");
+  EXPECT_EQ(Word(now, kPlanet12 + 58), 135);
+  EXPECT_EQ(Word(now, kReservesOffset), Word(g.original, kReservesOffset));
+}
+
 TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
   DemoGame g;
   const std::string save = g.dir.File("SAVE1.GAM");
