@@ -5,6 +5,7 @@
 //   frames DIR SAVE            full repaints, typing and the star map's pointer, each against its limit
 //   map DIR SAVE MODE DOWNS    the star map with DOWNS pointer moves, rendered (for callgrind)
 //   game DIR PLANETS           a demo game directory whose SAVE1.GAM has that many planets
+//   ptybytes DIR BIN SAVE COLS ROWS TC   bytes per frame in a terminal of that size, key to last byte
 //   pty DIR BIN SAVE RUNS      the real program in a pseudo-terminal: first frame (RUNS starts), bytes per
 //                              key, idle wake-ups, peak memory
 // Figures are printed as name=value lines for bench/run to lay out.
@@ -553,16 +554,21 @@ int Spawn(int runs, const std::string& dir, char** argv) {
 // graphics does, and reads what the program sends.
 class PtyTerminal {
  public:
-  PtyTerminal(const std::string& dir, const std::string& bin, const std::string& save) {
+  PtyTerminal(const std::string& dir, const std::string& bin, const std::string& save, int cols = 80,
+              int rows = 25, bool trueColour = false) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
     start_ = Clock::now();
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(dir.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm-256color", 1);
-      unsetenv("COLORTERM");
+      if (trueColour) {
+        setenv("COLORTERM", "truecolor", 1);
+      } else {
+        unsetenv("COLORTERM");
+      }
       execl(bin.c_str(), bin.c_str(), save.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -726,10 +732,52 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save,
   return status == 0 ? 0 : 1;
 }
 
+// Bytes per frame in a terminal of a size, and the time from the key to the last byte of the planet
+// screen (median of five), in sixteen colours or true colour.
+int PtyBytes(const std::string& dir, const std::string& bin, const std::string& save, int cols, int rows,
+             bool trueColour) {
+  const std::string p =
+      "pty_" + std::to_string(cols) + "x" + std::to_string(rows) + (trueColour ? "_truecolour" : "");
+  std::vector<double> toLast;
+  size_t firstBytes = 0, screenBytes = 0, downs = 0;
+  const int kRuns = 5, kDowns = 20;
+  for (int run = 0; run < kRuns; ++run) {
+    PtyTerminal t(dir, bin, save, cols, rows, trueColour);
+    std::string first;
+    if (FirstFrame(t, first) < 0) return 1;
+    firstBytes = first.size();
+    const Clock::time_point sent = Clock::now();
+    t.Send("\r");
+    Clock::time_point last = sent;
+    screenBytes = t.ReadFrame(kQuiet, &last).size();
+    toLast.push_back(Micros(last - sent) / 1000);
+    if (run == 0) {
+      for (int i = 0; i < kDowns; ++i) {
+        t.Send("\x1b[B");
+        downs += t.ReadFrame(kQuiet, nullptr, 500).size();
+      }
+    }
+    t.Send("\x1b");
+    t.ReadFrame(kQuiet);
+    t.Send("\x1b");
+    t.ReadFrame(kQuiet);
+    t.Send("y");
+    t.Wait();
+  }
+  std::sort(toLast.begin(), toLast.end());
+  std::printf(
+      "%s_first_frame_bytes=%zu\n%s_planet_screen_bytes=%zu\n%s_planet_screen_to_last_byte_ms=%.2f\n"
+      "%s_down_mean_bytes=%.0f\n",
+      p.c_str(), firstBytes, p.c_str(), screenBytes, p.c_str(), toLast[toLast.size() / 2], p.c_str(),
+      double(downs) / kDowns);
+  return 0;
+}
+
 int Usage() {
   std::fputs(
       "usage: edqsr_probe script N | sink DIR SAVE | frames DIR SAVE | map DIR SAVE glyph|sixel DOWNS |\n"
-      "       game DIR PLANETS | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS\n",
+      "       game DIR PLANETS | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS |\n"
+      "       ptybytes DIR BIN SAVE COLS ROWS TRUECOLOUR\n",
       stderr);
   return 2;
 }
@@ -760,6 +808,9 @@ int main(int argc, char** argv) {
   }
   if (what == "game" && argc == 4) return MakeGame(argv[2], std::atoi(argv[3]));
   if (what == "spawn" && argc >= 5) return Spawn(std::atoi(argv[2]), argv[3], argv + 4);
+  if (what == "ptybytes" && argc == 8)
+    return PtyBytes(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                    std::atoi(argv[7]) != 0);
   if (what == "pty" && argc == 6) return Pty(argv[2], argv[3], argv[4], std::max(1, std::atoi(argv[5])));
   return Usage();
 }

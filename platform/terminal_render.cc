@@ -1,6 +1,7 @@
 #include "platform/terminal_render.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
@@ -174,13 +175,17 @@ void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
   }
   if (pen.blink) out += ";5";
   out += 'm';
+  ++penChanges_;
   pen_ = pen;
 }
 
-bool TextFrameRenderer::RewriteGap(std::string& out, int row, int fromCol, int toCol) const {
+bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, const Pending& pending,
+                                   int row, int fromCol, int toCol) const {
   std::string glyphs;
   for (int col = fromCol; col < toCol; ++col) {
-    const Cell& c = shown_.At(row, col);
+    // A cell still to be sent in another colour cannot be written now.
+    if (pending(row, col)) return false;
+    const Cell& c = screen.At(row, col);
     if (RiskyWidth(c.ch)) return false;
     // Blanks look the same in any foreground; everything else must match the pen to be rewritten as it is.
     if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink)))
@@ -213,7 +218,116 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
   if (pen.blink && (!pen_ || !pen_->blink)) add("5");
   if (!pen.blink && pen_ && pen_->blink) add("25");
   out += 'm';
+  ++penChanges_;
   pen_ = pen;
+}
+
+bool TextFrameRenderer::Pending::operator()(int row, int col) const {
+  return !done[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] &&
+         (!known || !LooksSame(screen.At(row, col), shown.At(row, col)));
+}
+
+bool TextFrameRenderer::Fits(const Pen& pen, const Cell& cell) {
+  return pen.bg == cell.bg && (IsBlankGlyph(cell.ch) || (pen.fg == cell.fg && pen.blink == cell.blink));
+}
+
+bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bool grouped) {
+  // The terminal's picture (shown_) is brought up to date by the caller, once the order is chosen.
+  // Grouped: in passes, each sending only the cells its pen can write (the pen of the first cell left),
+  // so that each colour is set once; otherwise in screen order.
+  // The cells still to send, and how many each row has left.
+  std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols> done{};
+  Pending pending{screen, shown_, done, known_};
+  std::array<int, TextScreen::kRows + 1> left{};
+  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
+    if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
+      continue;
+    for (int col = 1; col <= TextScreen::kCols; ++col) left[row] += pending(row, col);
+  }
+  auto send = [&](int row, int col) {
+    if (pending(row, col)) --left[row];
+    done[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] = true;
+  };
+  bool drew = false;
+  for (;;) {
+    Pen passPen{};
+    if (grouped) {
+      bool found = false;
+      for (int row = 1 + offset_; row <= offset_ + viewRows_ && !found; ++row) {
+        if (left[row] == 0) continue;
+        for (int col = 1; col <= TextScreen::kCols && !found; ++col) {
+          const Cell& c = screen.At(row, col);
+          if (!pending(row, col)) continue;
+          found = true;
+          passPen = pen_ && Fits(*pen_, c) ? *pen_
+                    : IsBlankGlyph(c.ch) ? Pen{pen_ ? pen_->fg : kDefaultFg, c.bg, pen_ ? pen_->blink : false}
+                                         : Pen{c.fg, c.bg, c.blink};
+        }
+      }
+      if (!found) break;
+    }
+    // Screen rows outside the view are not sent; `tr` is the terminal's row for screen row `row`.
+    for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
+      const int tr = row - offset_;
+      if (left[row] == 0) continue;
+      auto changed = [&](int col) { return pending(row, col); };
+      for (int col = 1; col <= TextScreen::kCols;) {
+        const Cell& cell = screen.At(row, col);
+        if (!changed(col) || (grouped && !Fits(passPen, cell))) {
+          ++col;
+          continue;
+        }
+        // A run of blanks in one background, up to its last changed cell: an erase where the terminal
+        // erases in the background colour and that is shorter than writing it.
+        int eraseEnd = 0;
+        // Without colour a highlight is reverse video, whose erase colour terminals disagree on.
+        if (erases_ && colours_ != ColourDepth::kNone && IsBlankGlyph(cell.ch)) {
+          int end = col, last = col;
+          while (end <= TextScreen::kCols && IsBlankGlyph(screen.At(row, end).ch) &&
+                 screen.At(row, end).bg == cell.bg) {
+            if (changed(end)) last = end;
+            ++end;
+          }
+          int next = last + 1;
+          while (next <= TextScreen::kCols && !changed(next)) ++next;
+          const int count = last - col + 1;
+          std::string erase;
+          AppendCsi(erase, count, 'X');
+          size_t eraseCost = erase.size(), spaceCost = size_t(count);
+          if (next <= TextScreen::kCols) {
+            eraseCost += MoveLength(row, col, row, next);
+            spaceCost += MoveLength(row, last + 1, row, next);
+          }
+          if (eraseCost < spaceCost) eraseEnd = last + 1;
+        }
+        if (atRow_ == tr && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
+            RewriteGap(out, screen, pending, row, atCol_, col)) {
+          // The short gap was written again in the pen in force, cheaper than a cursor move.
+        } else if (atRow_ != tr || atCol_ != col) {
+          MoveFrom(out, atRow_, atCol_, tr, col);
+        }
+        SetPen(out, cell);
+        drew = true;
+        if (eraseEnd != 0) {
+          // The erase leaves the cursor where it is.
+          AppendCsi(out, eraseEnd - col, 'X');
+          atRow_ = tr;
+          atCol_ = col;
+          for (; col < eraseEnd; ++col) send(row, col);
+          continue;
+        }
+        out += Glyph(cell.ch);
+        send(row, col);
+        // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
+        bool risky = RiskyWidth(cell.ch);
+        atRow_ = risky ? 0 : tr;
+        atCol_ = risky || col == TextScreen::kCols ? 0 : col + 1;
+        ++col;
+      }
+    }
+    if (!grouped) break;
+  }
+  return drew;
 }
 
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
@@ -230,67 +344,34 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     cursor_.reset();
     atRow_ = atCol_ = 0;
   }
-  bool drew = false;
-  // Screen rows outside the view are not sent; `tr` is the terminal's row for screen row `row`.
-  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
-    const int tr = row - offset_;
-    if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
-      continue;
-    auto changed = [&](int col) { return !known_ || !LooksSame(screen.At(row, col), shown_.At(row, col)); };
-    for (int col = 1; col <= TextScreen::kCols;) {
-      const Cell& cell = screen.At(row, col);
-      if (!changed(col)) {
-        ++col;
-        continue;
-      }
-      // A run of blanks in one background, up to its last changed cell: an erase where the terminal
-      // erases in the background colour and that is shorter than writing it.
-      int eraseEnd = 0;
-      // Without colour a highlight is reverse video, whose erase colour terminals disagree on.
-      if (erases_ && colours_ != ColourDepth::kNone && IsBlankGlyph(cell.ch)) {
-        int end = col, last = col;
-        while (end <= TextScreen::kCols && IsBlankGlyph(screen.At(row, end).ch) &&
-               screen.At(row, end).bg == cell.bg) {
-          if (changed(end)) last = end;
-          ++end;
-        }
-        int next = last + 1;
-        while (next <= TextScreen::kCols && !changed(next)) ++next;
-        const int count = last - col + 1;
-        std::string erase;
-        AppendCsi(erase, count, 'X');
-        size_t eraseCost = erase.size(), spaceCost = size_t(count);
-        if (next <= TextScreen::kCols) {
-          eraseCost += MoveLength(row, col, row, next);
-          spaceCost += MoveLength(row, last + 1, row, next);
-        }
-        if (eraseCost < spaceCost) eraseEnd = last + 1;
-      }
-      if (atRow_ == tr && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
-          RewriteGap(out, row, atCol_, col)) {
-        // The short gap was written again in the pen in force, cheaper than a cursor move.
-      } else if (atRow_ != tr || atCol_ != col) {
-        MoveFrom(out, atRow_, atCol_, tr, col);
-      }
-      SetPen(out, cell);
-      drew = true;
-      if (eraseEnd != 0) {
-        // The erase leaves the cursor where it is.
-        AppendCsi(out, eraseEnd - col, 'X');
-        atRow_ = tr;
-        atCol_ = col;
-        for (; col < eraseEnd; ++col) shown_.At(row, col) = screen.At(row, col);
-        continue;
-      }
-      out += Glyph(cell.ch);
-      shown_.At(row, col) = cell;
-      // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
-      bool risky = RiskyWidth(cell.ch);
-      atRow_ = risky ? 0 : tr;
-      atCol_ = risky || col == TextScreen::kCols ? 0 : col + 1;
-      ++col;
+  bool drew;
+  penChanges_ = 0;
+  const std::optional<Pen> penBefore = pen_;
+  const int rowBefore = atRow_, colBefore = atCol_;
+  std::string inOrder;
+  drew = EmitCells(inOrder, screen, false);
+  // Grouped by colour, each colour is set once; that can only save where colours changed twice or more,
+  // and is worth the second try where a colour change is long.
+  if (penChanges_ >= 2 && colours_ == ColourDepth::kTrue) {
+    const std::optional<Pen> penInOrder = pen_;
+    const int rowInOrder = atRow_, colInOrder = atCol_;
+    pen_ = penBefore;
+    atRow_ = rowBefore;
+    atCol_ = colBefore;
+    std::string grouped;
+    EmitCells(grouped, screen, true);
+    if (grouped.size() < inOrder.size()) {
+      inOrder = std::move(grouped);
+    } else {
+      pen_ = penInOrder;
+      atRow_ = rowInOrder;
+      atCol_ = colInOrder;
     }
   }
+  out += inOrder;
+  // Every row in view now shows the screen.
+  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row)
+    std::copy_n(&screen.At(row, 1), TextScreen::kCols, &shown_.At(row, 1));
   known_ = true;
 
   int start = screen.CursorStartLine(), stop = screen.CursorStopLine();

@@ -2,6 +2,7 @@
 // Turning the text screen model into terminal output: only the cells that differ from what the terminal
 // already shows, as UTF-8 glyphs with SGR colours and the cursor placed and shaped. Pure: model in, bytes
 // out, so tests can measure the output without a terminal.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -59,8 +60,21 @@ class TextFrameRenderer {
     bool operator==(const CursorState&) const = default;
   };
 
-  // Writes the unchanged cells [fromCol, toCol) of a row again when that is shorter than moving past them.
-  bool RewriteGap(std::string& out, int row, int fromCol, int toCol) const;
+  // A cell that differs from the terminal's picture and has not been sent yet in this frame.
+  struct Pending {
+    const TextScreen& screen;
+    const TextScreen& shown;
+    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& done;
+    bool known;
+    bool operator()(int row, int col) const;
+  };
+  // Writes the cells [fromCol, toCol) of a row again, as the screen has them, when that is shorter than
+  // moving past them.
+  bool RewriteGap(std::string& out, const TextScreen& screen, const Pending& pending, int row, int fromCol,
+                  int toCol) const;
+  // Sends the changed cells, in screen order or grouped by pen; true if any was sent.
+  bool EmitCells(std::string& out, const TextScreen& screen, bool grouped);
+  static bool Fits(const Pen& pen, const Cell& cell);
   // Sets the pen for a cell; a blank needs only its background.
   void SetPen(std::string& out, const Cell& cell);
   // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
@@ -74,6 +88,7 @@ class TextFrameRenderer {
   int offset_ = 0;  // screen rows above the view
   bool shapeSent_ = false;
   bool erases_ = false;
+  int penChanges_ = 0;  // colour changes sent, counted for choosing between orders
   bool known_ = false;
   // Where the terminal's cursor is: row 0 when unknown, column 0 when only the row is known.
   int atRow_ = 0, atCol_ = 0;
