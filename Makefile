@@ -7,7 +7,7 @@ DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist
+.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx
 
 all: build
 
@@ -74,9 +74,16 @@ test-windows: build $(WINDOWS_BUILD)/CMakeCache.txt
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	tests/wine/run $(WINDOWS_BUILD) $(BUILD)
 
+# The POSIX build with clang and its own C++ library (as on macOS and the BSDs); GoogleTest built alongside.
+test-libcxx:
+	CC=clang CXX=clang++ cmake -S . -B build-libcxx $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DEDQSR_GTEST_FROM_SOURCE=ON
+	cmake --build build-libcxx -j $(JOBS)
+	cd build-libcxx && ctest --output-on-failure -j $(JOBS)
+
 # The release archives for Linux and Windows in dist/, reproducible (SOURCE_DATE_EPOCH or the last commit).
 dist: build windows
 	tools/make-dist $(BUILD) $(WINDOWS_BUILD) dist
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-libcxx $(WINDOWS_BUILD)

@@ -1,9 +1,12 @@
 #include "edqsr/data/field_set.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "edqsr/empire/research_record.h"
 #include "edqsr/planets/planet_record.h"
@@ -35,13 +38,20 @@ std::optional<double> ParseNumber(std::string_view text) {
   std::string_view t = Unquoted(text);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::general);
-  if (ec == std::errc::result_out_of_range) {
+  // strtod, not from_chars: some standard libraries have no floating-point from_chars yet. The program
+  // never leaves the C locale, so the point is "."; only the characters of a decimal number get this far
+  // (strtod would also take blanks, hexadecimal and "inf").
+  if (t.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
+  const std::string number(t);
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size()) return std::nullopt;
+  if (errno == ERANGE && std::isinf(value)) {
     // Far outside every field: it is kept at the range's end like any other large value.
     return t.front() == '-' ? -1e300 : 1e300;
   }
-  if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
   return value;
 }
 
