@@ -259,15 +259,15 @@ int SelectTechField(const GameTables& tables, const Parsed& p) {
 
 // A value given by its name in the field's display table (letter case does not matter): a planet type,
 // a component, a weapon, a special, a technology of the field.
-std::optional<double> TableValue(const GameTables& t, const std::string& key, std::string_view name,
-                                 int techField) {
+std::optional<double> TableValue(const GameTables& t, RecordKind kind, const std::string& key,
+                                 std::string_view name, int techField) {
   const std::string text = Utf8ToCp437(name);
-  const std::vector<std::string>* table = NameTable(t, key);
+  const std::vector<std::string>* table = NameTable(t, kind, key);
   if (table) {
     for (size_t i = 0; i < table->size(); ++i)
       if (!(*table)[i].empty() && EqualNoCase((*table)[i], text)) return static_cast<double>(i);
   }
-  if (key == "tech") {
+  if (kind == RecordKind::kResearch && key == "tech") {
     for (int level = 0; level <= kTechLevelsPerField; ++level)
       if (EqualNoCase(TechLabel(t, techField, level), text)) return level;
   }
@@ -329,7 +329,7 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_v
   const NamedField& nf = *FindField(p.kind, p.key);
   const int techField = p.kind == RecordKind::kResearch ? SelectTechField(tables, p) : 0;
   std::optional<double> value = ParseNumber(p.value);
-  if (!value) value = TableValue(tables, p.key, Unquoted(p.value), techField);
+  if (!value) value = TableValue(tables, p.kind, p.key, Unquoted(p.value), techField);
   if (!value) throw SetRefused("not a number, nor a name of the field's table: " + Quoted(p.value));
   switch (p.kind) {
     case RecordKind::kPlanet: {

@@ -96,24 +96,30 @@ int64_t TableNumber(const std::vector<int16_t>& table, int64_t value, int64_t ou
 
 std::string TextOf(std::string_view cp437) { return Cp437StringToUtf8(cp437); }
 
-const std::vector<std::string>* NameTable(const GameTables& t, std::string_view key) {
-  if (key == "planetType") return &t.planetTypeNames;
-  if (key == "growth") return &t.planetGrowthNames;
-  if (key == "notes") return &t.planetNoteNames;
-  if (key == "hullSize") return &t.hullSizeNames;
-  if (key == "armour") return &t.armourNames;
-  if (key == "shield") return &t.shieldNames;
-  if (key == "jammer") return &t.jammerNames;
-  if (key == "drive") return &t.driveNames;
-  if (key == "computer") return &t.computerNames;
-  if (key.starts_with("weaponType")) return &t.weaponNames;
-  if (key.starts_with("special")) return &t.specialNames;
+const std::vector<std::string>* NameTable(const GameTables& t, RecordKind kind, std::string_view key) {
+  if (kind == RecordKind::kPlanet) {
+    if (key == "planetType") return &t.planetTypeNames;
+    if (key == "growth") return &t.planetGrowthNames;
+    if (key == "notes") return &t.planetNoteNames;
+  }
+  if (kind == RecordKind::kDesign) {
+    if (key == "hullSize") return &t.hullSizeNames;
+    if (key == "armour") return &t.armourNames;
+    if (key == "shield") return &t.shieldNames;
+    if (key == "jammer") return &t.jammerNames;
+    if (key == "drive") return &t.driveNames;
+    if (key == "computer") return &t.computerNames;
+    if (key.starts_with("weaponType")) return &t.weaponNames;
+    if (key.starts_with("special")) return &t.specialNames;
+  }
   return nullptr;
 }
 
-std::string ValueName(const GameTables& tables, std::string_view key, int64_t value, int techField) {
-  if (key == "tech") return TextOf(TechLabel(tables, techField, static_cast<int>(value)));
-  const std::vector<std::string>* table = NameTable(tables, key);
+std::string ValueName(const GameTables& tables, RecordKind kind, std::string_view key, int64_t value,
+                      int techField) {
+  if (kind == RecordKind::kResearch && key == "tech")
+    return TextOf(TechLabel(tables, techField, static_cast<int>(value)));
+  const std::vector<std::string>* table = NameTable(tables, kind, key);
   return table ? TableText(*table, value) : "";
 }
 

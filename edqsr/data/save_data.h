@@ -91,10 +91,11 @@ const NamedField* FindField(RecordKind kind, std::string_view key);
 Field ResearchElement(const NamedField& nf, int techField);
 
 // The display table that names a field's values (planet types, components, weapons, specials), or nullptr.
-const std::vector<std::string>* NameTable(const GameTables& tables, std::string_view key);
+const std::vector<std::string>* NameTable(const GameTables& tables, RecordKind kind, std::string_view key);
 // The name of a field's value as the screens show it: its table's entry ("*unknown*" outside it), the
 // technology of research field `techField` for "tech"; "" for a field without names.
-std::string ValueName(const GameTables& tables, std::string_view key, int64_t value, int techField = 0);
+std::string ValueName(const GameTables& tables, RecordKind kind, std::string_view key, int64_t value,
+                      int techField = 0);
 
 // One value of a dumped record: an integer or a UTF-8 text.
 using DataValue = std::variant<int64_t, std::string>;

@@ -35,9 +35,13 @@ class Differ {
     if (before == after) return;
     base.before = before;
     base.after = after;
-    const int techField = base.record == "research" ? base.number : 0;
-    base.beforeName = ValueName(tables, base.field, before, techField);
-    base.afterName = ValueName(tables, base.field, after, techField);
+    const RecordKind kind = base.record == "planet"     ? RecordKind::kPlanet
+                            : base.record == "design"   ? RecordKind::kDesign
+                            : base.record == "research" ? RecordKind::kResearch
+                                                        : RecordKind::kTreasury;
+    const int techField = kind == RecordKind::kResearch ? base.number : 0;
+    base.beforeName = ValueName(tables, kind, base.field, before, techField);
+    base.afterName = ValueName(tables, kind, base.field, after, techField);
     Explain(offset + f.offset, f.width);
     changes.push_back(std::move(base));
   }

@@ -65,6 +65,8 @@ TEST(DataSet, EachFieldRoundTripsThroughDumpAndChangesOnlyItsBytes) {
   const std::vector<Case> cases = {
       {"planet:12.actualPop=135", "planets", 11, "actualPop", 135, kPlanet12 + 58, 2, ""},
       {"planet:12.maxPop3=300.5", "planets", 11, "maxPop3", 300, kPlanet12 + 30, 2, ""},  // half to even
+      {"planet:12.factories=+2.5e2", "planets", 11, "factories", 250, kPlanet12 + 62, 2, ""},
+      {"planet:12.missileBases=-1e999", "planets", 11, "missileBases", -32768, kPlanet12 + 94, 2, "kept in"},
       {"planet:12.shield=99999", "planets", 11, "shield", 32767, kPlanet12 + 104, 2, "kept in -32768..32767"},
       {"planet:12.notes=9", "planets", 11, "notes", 6, kPlanet12 + 40, 2, "kept in 0..6"},
       {"planet:12.owner=3", "planets", 11, "owner", 3, kPlanet12 + 54, 2, ""},
@@ -150,6 +152,13 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
       {{"--set", "design:1.armour=PAPER", "SAVE1.GAM"},
        2,
        "not a number, nor a name of the field's table: \"PAPER\""},
+      // A planet's shield is a number: the design shields' names are not its values.
+      {{"--set", "planet:1.shield=CLASS II", "SAVE1.GAM"},
+       2,
+       "not a number, nor a name of the field's table"},
+      {{"--set", "planet:1.shield=1e", "SAVE1.GAM"},
+       2,
+       "not a number, nor a name of the field's table: \"1e\""},
       {{"--set", "treasury=", "SAVE1.GAM"}, 2, "not a number"},
       {{"--set", "design:7.armour=1", "SAVE1.GAM"}, 2, "no design 7 (designs 1-6)"},
       {{"--set", "research:Alchemy.tech=3", "SAVE1.GAM"}, 2, "unknown research field \"Alchemy\""},
