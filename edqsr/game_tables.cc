@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "edqsr/save_game.h"
 
@@ -23,9 +24,11 @@ class TextReader {
 
   std::string Next() {
     if (pos_ >= bytes_.size()) return std::string();
-    const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
-    const size_t length = static_cast<size_t>(std::find(begin, bytes_.end(), 0) - begin);
-    std::string text(begin, begin + static_cast<std::ptrdiff_t>(std::min(length, kMaxTextLength)));
+    const uint8_t* begin = bytes_.data() + pos_;
+    const void* zero = std::memchr(begin, 0, bytes_.size() - pos_);
+    const size_t length =
+        zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - begin) : bytes_.size() - pos_;
+    std::string text(reinterpret_cast<const char*>(begin), std::min(length, kMaxTextLength));
     pos_ += length;
     if (pos_ < bytes_.size()) ++pos_;  // the zero byte
     return text;
