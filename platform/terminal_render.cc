@@ -223,8 +223,8 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
 }
 
 bool TextFrameRenderer::Pending::operator()(int row, int col) const {
-  return !done[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] &&
-         (!known || !LooksSame(screen.At(row, col), shown.At(row, col)));
+  const size_t i = size_t(row - 1) * TextScreen::kCols + size_t(col - 1);
+  return todo[i] && !done[i];
 }
 
 bool TextFrameRenderer::Fits(const Pen& pen, const Cell& cell) {
@@ -236,13 +236,17 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
   // Grouped: in passes, each sending only the cells its pen can write (the pen of the first cell left),
   // so that each colour is set once; otherwise in screen order.
   // The cells still to send, and how many each row has left.
-  std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols> done{};
-  Pending pending{screen, shown_, done, known_};
+  std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols> todo{}, done{};
+  Pending pending{todo, done};
   std::array<int, TextScreen::kRows + 1> left{};
   for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
     if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
       continue;
-    for (int col = 1; col <= TextScreen::kCols; ++col) left[row] += pending(row, col);
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      const bool changed = !known_ || !LooksSame(screen.At(row, col), shown_.At(row, col));
+      todo[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] = changed;
+      left[row] += changed;
+    }
   }
   auto send = [&](int row, int col) {
     if (pending(row, col)) --left[row];

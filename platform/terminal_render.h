@@ -62,10 +62,8 @@ class TextFrameRenderer {
 
   // A cell that differs from the terminal's picture and has not been sent yet in this frame.
   struct Pending {
-    const TextScreen& screen;
-    const TextScreen& shown;
-    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& done;
-    bool known;
+    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& todo;  // differs from it
+    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& done;  // sent in this frame
     bool operator()(int row, int col) const;
   };
   // Writes the cells [fromCol, toCol) of a row again, as the screen has them, when that is shorter than
