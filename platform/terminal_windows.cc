@@ -19,6 +19,9 @@
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
 #ifndef DISABLE_NEWLINE_AUTO_RETURN
 #define DISABLE_NEWLINE_AUTO_RETURN 0x0008
 #endif
@@ -313,8 +316,11 @@ void Terminal::Enter(const std::string&) {
   renderer_.SetOutput(caps_.colours, caps_.glyphs);
   WriteAll(kEnterModes);
 
-  // Ask for the device attributes once; the answer arrives as typed characters, and whatever else comes
-  // meanwhile stays typed input.
+  // Ask for the device attributes once. With virtual-terminal input for the while, the answer arrives as
+  // typed characters, untranslated; whatever else comes meanwhile goes back as typed input.
+  DWORD inMode = 0;
+  GetConsoleMode(c.in, &inMode);
+  SetConsoleMode(c.in, inMode | ENABLE_VIRTUAL_TERMINAL_INPUT);
   WriteAll("\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
@@ -338,6 +344,7 @@ void Terminal::Enter(const std::string&) {
     if (!part) others.push_back(r);
     if (!answer.empty() && answer.back() == 'c') break;
   }
+  SetConsoleMode(c.in, inMode);
   caps_.sixel = DeviceAttributesHaveSixel(answer);
   if (!others.empty()) {
     DWORD n = 0;
