@@ -137,31 +137,39 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path) {
   }
   identity.size = size;
 
-  auto fresh = std::make_unique<SaveGame>();
   // Every region lies in the first kMinSaveGameSize bytes: one read gives the planets and what the
-  // writes compare against.
-  fresh->known.resize(kMinSaveGameSize);
-  file->ReadAt(0, fresh->known.data(), fresh->known.size());
-  std::string kind = KnownKind(fresh->known.data());
+  // writes compare against. The buffer is read into whole, so it is not zeroed first.
+  KnownBytes known(kMinSaveGameSize);
+  file->ReadAt(0, known.data(), known.size());
+  std::string kind = KnownKind(known.data());
   if (!kind.empty()) throw FileError(path, "not a saved game (" + kind + ")");
-  int n = 0;
-  for (int i = 1; i <= kMaxPlanets; ++i) {
-    int32_t position = (i - 1) * kPlanetRecordSize;
-    fresh->planetPositions[i] = position;
-    std::copy_n(fresh->known.begin() + position, kPlanetRecordSize, fresh->planets[i].begin());
-    fresh->loadedPlanets[i] = fresh->planets[i];
-    if (!StartsWithLetter(fresh->planets[i])) break;
-    n = i;
-  }
-  fresh->lastRecordPosition = 1 + kPlanetRecordSize * n;
-  fresh->planetCount = RoundedPlanetCount(n);
-  fresh->identity = identity;
-  fresh->backup = game.backup;
-  fresh->loadNotice = notice;
 
+  // Nothing below can fail: the open game is given up only now, and filled in place.
   CloseSaveGame(game);
-  fresh->file = std::move(file);
-  game = std::move(*fresh);
+  game.file = std::move(file);
+  game.identity = identity;
+  game.known = std::move(known);
+  game.backupMade = false;
+  game.loadNotice = std::move(notice);
+  game.planetaryReserves = 0;
+  game.researchRecord = {};
+  // Slots 1..n hold the planets and slot n + 1 the record that ended them; the slots after are zero.
+  int n = 0, slot = 1;
+  for (; slot <= kMaxPlanets; ++slot) {
+    int32_t position = (slot - 1) * kPlanetRecordSize;
+    game.planetPositions[slot] = position;
+    std::copy_n(game.known.begin() + position, kPlanetRecordSize, game.planets[slot].begin());
+    game.loadedPlanets[slot] = game.planets[slot];
+    if (!StartsWithLetter(game.planets[slot])) break;
+    n = slot;
+  }
+  for (++slot; slot <= kMaxPlanets; ++slot) {
+    game.planetPositions[slot] = 0;
+    game.planets[slot] = {};
+    game.loadedPlanets[slot] = {};
+  }
+  game.lastRecordPosition = 1 + kPlanetRecordSize * n;
+  game.planetCount = RoundedPlanetCount(n);
 }
 
 void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "edqsr/record.h"
@@ -23,6 +24,24 @@ inline constexpr int kDesignCount = 6;
 inline constexpr int64_t kMinSaveGameSize = kDesignRegionOffset + kDesignCount * kDesignRecordSize;  // 50600
 
 using PlanetRecord = ByteRecord<kPlanetRecordSize>;
+
+// Leaves the bytes a vector grows by as they are, for a buffer that is read into whole.
+template <typename T>
+struct NoZeroAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = NoZeroAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using KnownBytes = std::vector<uint8_t, NoZeroAllocator<uint8_t>>;
 using ResearchRecord = ByteRecord<kResearchRecordSize>;
 
 struct SaveGame {
@@ -30,7 +49,7 @@ struct SaveGame {
   // What a write checks first: the file's identity and length at load, and the bytes of every region as
   // last read or written ([0, kMinSaveGameSize)), so a change by another program is never overwritten.
   FileIdentity identity;
-  std::vector<uint8_t> known;
+  KnownBytes known;
   bool backup = true;       // a copy NAME.bak before the first write to each file loaded (kept across loads)
   bool backupMade = false;  // for the file now open
   std::string loadNotice;   // what the load found worth telling: a journal played back or left

@@ -93,6 +93,42 @@ TEST(LoadPlanetsTest, RefusesFilesItCannotUseAndKeepsThemUntouched) {
   EXPECT_EQ(game.planetCount, 108);
 }
 
+// The game is filled in place: a smaller game loaded after a bigger one keeps nothing of it, and a file
+// refused after it was read (by its first bytes) leaves the open game whole.
+TEST(LoadPlanetsTest, ALoadReplacesTheOpenGameWholeOrNotAtAll) {
+  TempDir dir;
+  dir.Write("BIG.GAM", demo::SaveWithPlanets(LetterNames(120)));
+  dir.Write("SMALL.GAM", demo::SaveWithPlanets(LetterNames(5)));
+  demo::Bytes program = demo::SaveWithPlanets(LetterNames(5));
+  std::copy_n("MZ\x90\x00\x03\x00", 6, program.begin());
+  dir.Write("PROGRAM.GAM", program);
+
+  SaveGame game;
+  LoadPlanets(game, PosixFileSystem(), dir.File("BIG.GAM"));
+  LoadEmpireData(game);
+  game.planetaryReserves = 77;
+  game.backupMade = true;
+  LoadPlanets(game, PosixFileSystem(), dir.File("SMALL.GAM"));
+  EXPECT_EQ(game.planetCount, 5);
+  EXPECT_EQ(game.planetaryReserves, 0);
+  EXPECT_FALSE(game.backupMade);
+  EXPECT_EQ(game.planets[6][0], 0);  // the record that ended the table
+  for (int i = 7; i <= kMaxPlanets; ++i) {
+    ASSERT_EQ(game.planets[i], PlanetRecord{}) << i;
+    ASSERT_EQ(game.loadedPlanets[i], PlanetRecord{}) << i;
+    ASSERT_EQ(game.planetPositions[i], 0) << i;
+  }
+
+  const auto planets = game.planets;
+  const KnownBytes known = game.known;
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("PROGRAM.GAM")); }),
+            "not a saved game (a DOS or Windows program)");
+  ASSERT_TRUE(game.file);
+  EXPECT_EQ(game.file->Path(), dir.File("SMALL.GAM"));
+  EXPECT_EQ(game.planets, planets);
+  EXPECT_EQ(game.known, known);
+}
+
 // Files that are plainly not saved games, however long, are refused before anything reads or writes them.
 TEST(LoadPlanetsTest, RefusesTheGamesOwnFilesProgramsAndArchives) {
   TempDir dir;
