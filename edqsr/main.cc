@@ -1,6 +1,5 @@
 // The program's entry: edqsr [SAVEFILE]. The one place where file errors and the other ends of the
 // program are caught, the terminal restored and the reason printed.
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/signal_hold.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "samp04/text_util.h"
 
@@ -135,23 +135,20 @@ int main(int argc, char** argv) {
       optionsDone = true;
     } else if (!optionsDone && (a == "--help" || a == "-h")) {
       if (i + 1 < argc && std::string_view(argv[i + 1]) == "keys") {
-        std::fputs(KeyReferenceText().c_str(), stdout);
+        PrintOut(KeyReferenceText());
         return 0;
       }
-      std::fputs(kHelp, stdout);
-      std::fputs(("\n" + KeySummaryText()).c_str(), stdout);
-      std::fputs(("\n" + HeadlessHelp()).c_str(), stdout);
-      std::fputs(("\n" + DataHelp()).c_str(), stdout);
+      PrintOut(std::string(kHelp) + "\n" + KeySummaryText() + "\n" + HeadlessHelp() + "\n" + DataHelp());
       return 0;
     } else if (!optionsDone && a == "--version") {
-      std::fputs(kVersion, stdout);
+      PrintOut(kVersion);
       return 0;
     } else if (!optionsDone && a == "--no-backup") {
       options.backup = false;
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && data.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "edqsr: unknown option %s\n%s", PrintableText(a).c_str(), kUsage);
+      PrintError("edqsr: unknown option " + PrintableText(a) + "\n" + kUsage);
       return 2;
     } else {
       names.push_back(a);
@@ -159,16 +156,16 @@ int main(int argc, char** argv) {
   }
   if (data.Requested()) {
     if (headless.Requested()) {
-      std::fprintf(stderr, "edqsr: --keys and --screen do not go with --dump, --diff or --set\n%s", kUsage);
+      PrintError(std::string("edqsr: --keys and --screen do not go with --dump, --diff or --set\n") + kUsage);
       return 2;
     }
     DataOutcome o = data.Run(PosixFileSystem(), names, options.backup);
-    std::fputs(o.out.c_str(), stdout);
-    std::fputs(o.err.c_str(), stderr);
+    PrintOut(o.out);
+    PrintError(o.err);
     return o.status;
   }
   if (names.size() > 1) {
-    std::fprintf(stderr, "edqsr: one saved game at a time\n%s", kUsage);
+    PrintError(std::string("edqsr: one saved game at a time\n") + kUsage);
     return 2;
   }
   // As typed: the start-up shows it upper-cased and finds the file from it.
@@ -176,8 +173,8 @@ int main(int argc, char** argv) {
 
   if (headless.Requested()) {
     RunOutcome o = headless.Run([&](Console& c) { return RunCaught(c, options); });
-    std::fputs(o.out.c_str(), stdout);
-    std::fputs(o.err.c_str(), stderr);
+    PrintOut(o.out);
+    PrintError(o.err);
     return o.status;
   }
 
@@ -195,8 +192,7 @@ int main(int argc, char** argv) {
                FileSystem::Mode::kReadWrite);
     } catch (const FileError& refused) {
       const FileError e = WithWriteAccessNote(refused);
-      std::fprintf(stderr, "edqsr: %s: %s\n", PrintableText(e.File()).c_str(),
-                   PrintableText(e.Message()).c_str());
+      PrintError("edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n");
       return 1;
     }
   }
@@ -205,14 +201,14 @@ int main(int argc, char** argv) {
   try {
     terminal = Terminal::Open();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "edqsr: %s\n", PrintableText(e.what()).c_str());
+    PrintError("edqsr: " + PrintableText(e.what()) + "\n");
     return 1;
   }
   Console console(*terminal, *terminal, *terminal);
   options.interactive = true;
   RunOutcome outcome = RunCaught(console, options);
   terminal->Restore();
-  std::fputs(outcome.out.c_str(), stdout);
-  std::fputs(outcome.err.c_str(), stderr);
+  PrintOut(outcome.out);
+  PrintError(outcome.err);
   return outcome.status;
 }

@@ -83,6 +83,18 @@ TEST(WineEndToEnd, ResearchPointsAndTreasuryEditedByKeysChangeExactlyTheirBytes)
   EXPECT_EQ(dir.Read("SAVE1.GAM"), expected);  // nothing else in the file changed
 }
 
+// Messages are UTF-8 inside; the console shows the same letters whatever its code page.
+TEST(WineEndToEnd, AMessageNamingAFileBeyondAsciiShowsItsLetters) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  TmuxSession tmux(Command("\xC3\x89toile-perdue.gam"), dir.Path());
+  EXPECT_EQ(tmux.WaitExit(std::chrono::seconds(20)), 1);
+  // Wine's console clears the screen at the end, so the message is looked for in the scrolled-off lines.
+  const std::string shown = tmux.Tmux("capture-pane -p -S -100");
+  EXPECT_NE(shown.find("edqsr: \xC3\x89toile-perdue.gam: No such file or directory"), std::string::npos)
+      << shown;
+}
+
 TEST(WineEndToEndSignals, CtrlCEndsWithStatus130AndTheSaveUntouched) {
   SKIP_WITHOUT_WINE();
   TempDir dir;

@@ -1,0 +1,38 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/standard_streams.h"
+#include "platform/wide_text.h"
+
+namespace {
+
+// To a console as UTF-16, whatever its output code page (the C library would pass the bytes on to be read
+// in that code page); redirected, the bytes as they are.
+void Print(std::FILE* stream, DWORD which, std::string_view utf8) {
+  HANDLE out = GetStdHandle(which);
+  DWORD mode = 0;
+  if (!utf8.empty() && out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode)) {
+    std::fflush(stream);
+    const std::wstring wide = WideFromUtf8(utf8);
+    const wchar_t* p = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+      DWORD n = 0;
+      if (!WriteConsoleW(out, p, static_cast<DWORD>(std::min<size_t>(left, 8192)), &n, nullptr) || n == 0)
+        break;
+      p += n;
+      left -= n;
+    }
+    if (left < wide.size()) return;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
+
+}  // namespace
+
+void PrintOut(std::string_view utf8) { Print(stdout, STD_OUTPUT_HANDLE, utf8); }
+
+void PrintError(std::string_view utf8) { Print(stderr, STD_ERROR_HANDLE, utf8); }
