@@ -49,6 +49,16 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void UpdateSize();
   void Repaint();
   void WriteAll(const std::string& bytes);
+  // Keeps what a frame shows, for repaints; true when the mode changed or nothing was shown yet.
+  bool NoteFrame(ScreenMode mode, const TextScreen& text);
+  // Everything again as escape sequences, or the too-small notice.
+  void RepaintSequences();
+  // The line shown instead of the screen while the window is too small, at most its width.
+  std::string SizeNoticeLine() const;
+  // A frame as escape sequences, damage only (all of it after a mode change), or the too-small notice.
+  // True when a text frame went through the renderer.
+  bool PresentSequences(ScreenMode mode, bool modeChanged, const TextScreen& text,
+                        const GraphicsScreen& graphics);
   // Waits up to `milliseconds` (-1: forever) for input or a wake-up from a signal.
   Wait WaitInput(int milliseconds);
   void ReadInput();

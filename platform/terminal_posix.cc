@@ -463,48 +463,18 @@ void Terminal::HandleWakeUps() {
   }
 }
 
-void Terminal::Repaint() {
-  renderer_.Invalidate();
-  graphicsRenderer_.Invalidate();
-  noticeShown_ = tooSmall_;
-  if (tooSmall_) {
-    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + SizeNotice(caps_.cols, caps_.rows));
-    return;
-  }
-  if (!havePicture_) return;
-  if (mode_ == ScreenMode::kText) {
-    WriteAll(renderer_.Render(text_));
-  } else {
-    WriteAll("\x1b[?25l" + graphicsRenderer_.RenderAgain(caps_));
-  }
-}
+void Terminal::Repaint() { RepaintSequences(); }
+
+std::string Terminal::SizeNoticeLine() const { return SizeNotice(caps_.cols, caps_.rows); }
 
 void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) {
   HandleWakeUps();
-  bool modeChanged = mode != mode_ || !havePicture_;
-  mode_ = mode;
-  havePicture_ = true;
-  text_ = text;
-  if (tooSmall_) {
-    if (mode == ScreenMode::kGraphics) graphicsRenderer_.Keep(graphics);
-    if (!noticeShown_) Repaint();
-    return;
-  }
-  if (mode == ScreenMode::kText) {
-    // Back from graphics the terminal shows none of the text screen.
-    if (modeChanged) renderer_.Invalidate();
-    std::string frame = renderer_.Render(text);
-    if (!frame.empty()) WriteAll(frame);
-    if (!shapeKnown_ && renderer_.CursorShapeSent() && gSignals.cursorShapeLength == 0) {
-      // The terminal did not say its shape, and we changed it: its default is the best guess.
-      SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[0 q");
-      gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
-    }
-  } else {
-    // Into graphics the terminal shows none of the picture; after that only what changed is sent.
-    if (modeChanged) graphicsRenderer_.Invalidate();
-    std::string frame = graphicsRenderer_.Render(graphics, caps_);
-    if (!frame.empty()) WriteAll("\x1b[?25l" + frame);
+  bool modeChanged = NoteFrame(mode, text);
+  if (PresentSequences(mode, modeChanged, text, graphics) && !shapeKnown_ && renderer_.CursorShapeSent() &&
+      gSignals.cursorShapeLength == 0) {
+    // The terminal did not say its shape, and we changed it: its default is the best guess.
+    SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[0 q");
+    gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
   }
 }
 

@@ -397,22 +397,14 @@ void Terminal::Repaint() {
     }
     return;
   }
-  renderer_.Invalidate();
-  graphicsRenderer_.Invalidate();
-  noticeShown_ = tooSmall_;
-  if (tooSmall_) {
-    std::string notice = "The console is " + std::to_string(caps_.cols) + " x " + std::to_string(caps_.rows) +
-                         "; please make it at least 80 x 25.";
-    if (static_cast<int>(notice.size()) > caps_.cols) notice.resize(static_cast<size_t>(caps_.cols));
-    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + notice);
-    return;
-  }
-  if (!havePicture_) return;
-  if (mode_ == ScreenMode::kText) {
-    WriteAll(renderer_.Render(text_));
-  } else {
-    WriteAll("\x1b[?25l" + graphicsRenderer_.RenderAgain(caps_));
-  }
+  RepaintSequences();
+}
+
+std::string Terminal::SizeNoticeLine() const {
+  std::string notice = "The console is " + std::to_string(caps_.cols) + " x " + std::to_string(caps_.rows) +
+                       "; please make it at least 80 x 25.";
+  if (static_cast<int>(notice.size()) > caps_.cols) notice.resize(static_cast<size_t>(caps_.cols));
+  return notice;
 }
 
 namespace {
@@ -462,10 +454,7 @@ std::vector<CHAR_INFO> GraphicsCells(const GraphicsScreen& screen, int rows) {
 void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) {
   WindowsConsole& c = *console_;
   if (c.resized) HandleWakeUps();
-  bool modeChanged = mode != mode_ || !havePicture_;
-  mode_ = mode;
-  havePicture_ = true;
-  text_ = text;
+  bool modeChanged = NoteFrame(mode, text);
   if (!c.virtualTerminal) {
     if (mode == ScreenMode::kText) {
       std::vector<CHAR_INFO> cells(static_cast<size_t>(TextScreen::kRows) * TextScreen::kCols);
@@ -488,21 +477,7 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
     }
     return;
   }
-  if (tooSmall_) {
-    if (mode == ScreenMode::kGraphics) graphicsRenderer_.Keep(graphics);
-    if (!noticeShown_) Repaint();
-    return;
-  }
-  if (mode == ScreenMode::kText) {
-    // Back from graphics the console shows none of the text screen.
-    if (modeChanged) renderer_.Invalidate();
-    std::string frame = renderer_.Render(text);
-    if (!frame.empty()) WriteAll(frame);
-  } else {
-    if (modeChanged) graphicsRenderer_.Invalidate();
-    std::string frame = graphicsRenderer_.Render(graphics, caps_);
-    if (!frame.empty()) WriteAll("\x1b[?25l" + frame);
-  }
+  PresentSequences(mode, modeChanged, text, graphics);
 }
 
 KeyCode Terminal::ReadKey() {

@@ -1,0 +1,49 @@
+// Presenting through escape sequences, the same wherever the terminal or console takes them.
+#include <string>
+
+#include "platform/terminal.h"
+
+bool Terminal::NoteFrame(ScreenMode mode, const TextScreen& text) {
+  bool modeChanged = mode != mode_ || !havePicture_;
+  mode_ = mode;
+  havePicture_ = true;
+  text_ = text;
+  return modeChanged;
+}
+
+void Terminal::RepaintSequences() {
+  renderer_.Invalidate();
+  graphicsRenderer_.Invalidate();
+  noticeShown_ = tooSmall_;
+  if (tooSmall_) {
+    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + SizeNoticeLine());
+    return;
+  }
+  if (!havePicture_) return;
+  if (mode_ == ScreenMode::kText) {
+    WriteAll(renderer_.Render(text_));
+  } else {
+    WriteAll("\x1b[?25l" + graphicsRenderer_.RenderAgain(caps_));
+  }
+}
+
+bool Terminal::PresentSequences(ScreenMode mode, bool modeChanged, const TextScreen& text,
+                                const GraphicsScreen& graphics) {
+  if (tooSmall_) {
+    if (mode == ScreenMode::kGraphics) graphicsRenderer_.Keep(graphics);
+    if (!noticeShown_) Repaint();
+    return false;
+  }
+  if (mode == ScreenMode::kText) {
+    // Back from graphics the terminal shows none of the text screen.
+    if (modeChanged) renderer_.Invalidate();
+    std::string frame = renderer_.Render(text);
+    if (!frame.empty()) WriteAll(frame);
+    return true;
+  }
+  // Into graphics the terminal shows none of the picture; after that only what changed is sent.
+  if (modeChanged) graphicsRenderer_.Invalidate();
+  std::string frame = graphicsRenderer_.Render(graphics, caps_);
+  if (!frame.empty()) WriteAll("\x1b[?25l" + frame);
+  return false;
+}
