@@ -429,7 +429,9 @@ TEST(Terminal, ShortWindowAskedToGrowAndPutBack) {
     if (c.grownRows) t.Resize(c.grownRows, 80);
     ASSERT_TRUE(t.ReadUntil("Probe ready")) << c.what;
     // The picture is drawn again for the new size before the probe goes.
-    if (c.grownRows) ASSERT_TRUE(t.ReadUntil("bottom line")) << c.what;
+    if (c.grownRows) {
+      ASSERT_TRUE(t.ReadUntil("bottom line")) << c.what;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t.Send("x");
     EXPECT_EQ(t.Wait(), 0) << c.what;

@@ -78,8 +78,8 @@ TEST_F(StartUpTest, ProgressLinesBlinkWhileTheirStepRunsThenTheMenuShowsTheFile)
   for (int i = 0; i < 80; ++i) fullLine += "\u2500";
   EXPECT_EQ(Row(2), fullLine);
   const char* const menu[] = {"File:SAVE3.GAM",
-                              "-\u2500-\u2500-\u2500-\u2500-\u2500-\u2500-- Main Menu "
-                              "-\u2500-\u2500-\u2500-\u2500-\u2500-\u2500--",
+                              ("-\u2500-\u2500-\u2500-\u2500-\u2500-\u2500-- Main Menu "
+                               "-\u2500-\u2500-\u2500-\u2500-\u2500-\u2500--"),
                               "[Enter]=Edit Planets",
                               "     F1=Edit Ship Designs",
                               "     F2=Edit Main Game Stuff",

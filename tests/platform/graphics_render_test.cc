@@ -523,7 +523,9 @@ TEST(GraphicsGlyphs, PointerStandsOutFromPlanetsInEveryForm) {
     // The yellow planet stays a plain yellow glyph.
     const ModelCell& yellow = t.At(100 / 16 + 1, 100 / 8 + 1);
     EXPECT_NE(yellow.glyph, " ") << c.what;
-    if (c.colours == ColourDepth::k16) EXPECT_EQ(yellow.fg, 14) << c.what;
+    if (c.colours == ColourDepth::k16) {
+      EXPECT_EQ(yellow.fg, 14) << c.what;
+    }
     bool braille = out.find("\xe2\xa0") != std::string::npos || out.find("\xe2\xa1") != std::string::npos ||
                    out.find("\xe2\xa2") != std::string::npos || out.find("\xe2\xa3") != std::string::npos;
     EXPECT_EQ(braille, c.glyphs == GlyphSet::kUnicode) << c.what;
