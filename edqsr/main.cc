@@ -1,5 +1,6 @@
 // The program's entry: edqsr [SAVEFILE]. The one place where file errors and the other ends of the
 // program are caught, the terminal restored and the reason printed.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -83,6 +84,11 @@ int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
   return 0;
 }
 
+// A file error as the program prints it.
+std::string FileErrorText(const FileError& e) {
+  return "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
+}
+
 // What the run ends with is printed once the terminal is handed back.
 RunOutcome RunCaught(Console& console, const RunOptions& options) {
   RunOutcome o;
@@ -97,7 +103,7 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     o.err = "edqsr: " + PrintableText(e.Message()) + "\n";
   } catch (const FileError& e) {
     o.status = 1;
-    o.err = "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
+    o.err = FileErrorText(e);
   } catch (const KeysExhausted&) {
     // The end of a key script is the end the user asked for; what the run told the user stays.
     o.status = 0;
@@ -111,7 +117,7 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
   // Told on the screen at the time; kept on stderr for after the screen is gone.
   std::string told;
   for (size_t at = 0; at < notes.size();) {
-    size_t end = notes.find('\n', at);
+    size_t end = std::min(notes.find('\n', at), notes.size());
     told += "edqsr: " + PrintableText(notes.substr(at, end - at)) + "\n";
     at = end + 1;
   }
@@ -191,8 +197,7 @@ int main(int argc, char** argv) {
       GameFile(ed.fs, SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' '))),
                FileSystem::Mode::kReadWrite);
     } catch (const FileError& refused) {
-      const FileError e = WithWriteAccessNote(refused);
-      PrintError("edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n");
+      PrintError(FileErrorText(WithWriteAccessNote(refused)));
       return 1;
     }
   }
