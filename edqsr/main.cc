@@ -194,10 +194,10 @@ int main(int argc, char** argv) {
     Console quiet(keys, speaker, presenter);
     Editor ed(quiet, PosixFileSystem());
     try {
-      GameFile(ed.fs, SaveGamePath(ed, commandLineName.substr(commandLineName.find_first_not_of(' '))),
-               FileSystem::Mode::kReadWrite);
+      SelectSaveGame(ed, commandLineName,
+                     [&] { GameFile(ed.fs, ed.savePath, FileSystem::Mode::kReadWrite); });
     } catch (const FileError& refused) {
-      PrintError(FileErrorText(WithWriteAccessNote(refused)));
+      PrintError(FileErrorText(refused));
       return 1;
     }
   }

@@ -314,7 +314,6 @@ void SelectSaveGame(Editor& ed, const std::string& commandLineName, const OpenSa
     try {
       open();
     } catch (const FileError& e) {
-      if (!IsWriteAccessRefusal(e.Message())) throw;
       throw WithWriteAccessNote(e);
     }
     return;
