@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/key_names.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -190,26 +191,12 @@ bool AddRun(std::string_view from, std::string_view to, std::vector<KeyCode>& co
 
 // Appends text from `column` on, wrapped at the line width, with `indent` blanks before each further line.
 void AppendWrapped(std::string& out, std::string_view text, size_t indent, size_t column) {
-  bool first = true;
-  while (!text.empty()) {
-    size_t end = text.find(' ');
-    std::string_view word = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (!first && column + 1 + word.size() > kLineWidth) {
-      out += '\n';
-      out.append(indent, ' ');
-      column = indent;
-      first = true;
-    }
-    if (!first) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += word.size();
-    first = false;
+  const std::vector<std::string> lines = WrapWords(text, kLineWidth - column, kLineWidth - indent);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out.append(indent, ' ');
+    out += lines[i];
+    out += '\n';
   }
-  out += '\n';
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <tuple>
+#include <utility>
 
 #include "edqsr/program_exit.h"
 #include "platform/ascii.h"
@@ -51,18 +52,9 @@ void ShowRefusal(Editor& ed, const std::string& name, std::string reason) {
   std::vector<std::string> lines{AsciiUpperCased(TrimText(name)) +
                                  (IsWriteAccessRefusal(reason) ? " cannot be written:" : " cannot be used:")};
   if (!reason.empty()) reason[0] = AsciiLower(reason[0]);
-  std::string line;
-  for (size_t at = 0; at < reason.size();) {
-    size_t end = std::min(reason.find(' ', at), reason.size());
-    std::string word = reason.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(kRefusalWidth)) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
+  if (!reason.empty())
+    for (std::string& line : WrapWords(reason, kRefusalWidth, kRefusalWidth))
+      lines.push_back(std::move(line));
 
   TextScreen& s = ed.Screen();
   EraseRefusal(s);

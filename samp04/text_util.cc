@@ -95,3 +95,22 @@ void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right)
 }
 
 void ErrorBeep(Console& console) { console.Tone(999, 55); }
+
+std::vector<std::string> WrapWords(std::string_view text, size_t firstWidth, size_t width) {
+  std::vector<std::string> lines(1);
+  bool lineHasWord = false;
+  while (!text.empty()) {
+    size_t end = text.find(' ');
+    std::string_view word = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const size_t room = lines.size() == 1 ? firstWidth : width;
+    if (lineHasWord && lines.back().size() + 1 + word.size() > room) {
+      lines.emplace_back();
+      lineHasWord = false;
+    }
+    if (lineHasWord) lines.back() += ' ';
+    lines.back() += word;
+    lineHasWord = true;
+  }
+  return lines;
+}

@@ -2,6 +2,7 @@
 // Small shared helpers of the text screens.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -15,6 +16,10 @@ std::string HexWordText(int value);
 // The text safe to print to a terminal: C0 and C1 controls (bytes 0-31 and 127, and U+0080-U+009F) and
 // every byte that is not part of well-formed UTF-8 are written as "\xHH"; the rest is kept.
 std::string PrintableText(std::string_view text);
+
+// The text broken into lines between words (at single spaces): the first line holds at most `firstWidth`
+// characters, the others `width`; a word longer than its line stands alone on it.
+std::vector<std::string> WrapWords(std::string_view text, size_t firstWidth, size_t width);
 
 // A double-line frame over columns left..right and rows top..bottom, its inside blanked, in the current
 // colours; the cursor is hidden.

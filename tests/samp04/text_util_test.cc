@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/headless.h"
 #include "support/screen_text.h"
 
@@ -58,4 +61,12 @@ TEST(PrintableText, ControlsAndBrokenUtf8BecomeEscapesTheRestStays) {
       {"cut \xe2\x94", "cut \\xE2\\x94"},   // a sequence cut off by the end
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(PrintableText(in), out) << in;
+}
+
+TEST(WrapWords, BreaksBetweenWordsWithAWiderFirstLineOrANarrower) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(WrapWords("permission denied", 42, 42), Lines{"permission denied"});
+  EXPECT_EQ(WrapWords("aa bb cc dd", 5, 5), (Lines{"aa bb", "cc dd"}));
+  EXPECT_EQ(WrapWords("aa bb cc dd", 2, 8), (Lines{"aa", "bb cc dd"}));
+  EXPECT_EQ(WrapWords("toolongword x", 4, 4), (Lines{"toolongword", "x"}));  // a long word stands alone
 }
