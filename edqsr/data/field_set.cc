@@ -10,6 +10,7 @@
 
 #include "edqsr/empire/research_record.h"
 #include "edqsr/planets/planet_record.h"
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "samp04/field_editor.h"
 #include "samp04/text_util.h"
@@ -25,13 +26,6 @@ std::string_view Unquoted(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 // A decimal number, all of the text: optional sign, digits, optional fraction and exponent.
 std::optional<double> ParseNumber(std::string_view text) {
