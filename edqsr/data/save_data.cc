@@ -219,10 +219,8 @@ Row PlanetRow(const GameTables& tables, std::span<const uint8_t> record, int num
   for (const NamedField& nf : kPlanetFields) {
     const int64_t v = GetPlanetField(r, nf.field);
     row.emplace_back(nf.key, v);
-    const std::string key = nf.key;
-    if (key == "planetType") row.emplace_back("planetTypeName", TableText(tables.planetTypeNames, v));
-    if (key == "growth") row.emplace_back("growthName", TableText(tables.planetGrowthNames, v));
-    if (key == "notes") row.emplace_back("notesName", TableText(tables.planetNoteNames, v));
+    if (const auto* table = NameTable(tables, RecordKind::kPlanet, nf.key))
+      row.emplace_back(std::string(nf.key) + "Name", TableText(*table, v));
   }
   return row;
 }
@@ -235,26 +233,14 @@ Row DesignRow(const GameTables& tables, std::span<const uint8_t> record, int num
     const int64_t v = GetDesignField(d, nf.field);
     const std::string key = nf.key;
     row.emplace_back(key, v);
+    if (const auto* table = NameTable(tables, RecordKind::kDesign, key))
+      row.emplace_back(key + "Name", TableText(*table, v));
     if (key == "hullSize") {
-      row.emplace_back("hullSizeName", TableText(tables.hullSizeNames, v));
       row.emplace_back("defaultHits", TableNumber(tables.hullDefaultHits, v, 0));
     } else if (key == "armour") {
-      row.emplace_back("armourName", TableText(tables.armourNames, v));
       row.emplace_back("armourBonus", TableNumber(tables.armourBonus, v, -1));
-    } else if (key == "shield") {
-      row.emplace_back("shieldName", TableText(tables.shieldNames, v));
-    } else if (key == "jammer") {
-      row.emplace_back("jammerName", TableText(tables.jammerNames, v));
-    } else if (key == "drive") {
-      row.emplace_back("driveName", TableText(tables.driveNames, v));
-    } else if (key == "computer") {
-      row.emplace_back("computerName", TableText(tables.computerNames, v));
     } else if (key == "maneuver") {
       row.emplace_back("maneuverClass", ManeuverClassText(static_cast<int>(v)));
-    } else if (key.starts_with("weaponType")) {
-      row.emplace_back(key + "Name", TableText(tables.weaponNames, v));
-    } else if (key.starts_with("special")) {
-      row.emplace_back(key + "Name", TableText(tables.specialNames, v));
     } else if (key == "picture") {
       const PictureFacts facts = DescribePicture(tables, static_cast<int>(v));
       row.emplace_back("pictureNumber", v + 1);
