@@ -116,20 +116,25 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
     d.changes.clear();
   };
 
-  const int planets = std::max(a.planetCount, b.planetCount);
-  for (int n = 1; n <= planets; ++n) {
-    const int64_t at = int64_t{n - 1} * kPlanetRecordSize;
-    const std::string oldName = Name(a.Planet(n), true);
-    const FieldChange base{"planet", n, TextOf(oldName), "", {}, {}, "", ""};
+  // A planet or a design: its name, then its numeric fields.
+  auto compareRecord = [&](RecordKind kind, int n, int64_t at) {
+    const bool planet = kind == RecordKind::kPlanet;
+    const std::string oldName = Name(planet ? a.Planet(n) : a.Design(n), planet);
+    const FieldChange base{planet ? "planet" : "design", n, TextOf(oldName), "", {}, {}, "", ""};
     FieldChange name = base;
     name.field = "name";
-    d.Text(name, at, planet_field::kNameBytes, oldName, Name(b.Planet(n), true));
-    for (const NamedField& nf : NumericFields(RecordKind::kPlanet)) {
+    d.Text(name, at, planet ? planet_field::kNameBytes : kDesignNameLength + 1, oldName,
+           Name(planet ? b.Planet(n) : b.Design(n), planet));
+    for (const NamedField& nf : NumericFields(kind)) {
       FieldChange c = base;
       c.field = nf.key;
       d.Number(tables, c, at, nf.field);
     }
-  }
+  };
+
+  const int planets = std::max(a.planetCount, b.planetCount);
+  for (int n = 1; n <= planets; ++n)
+    compareRecord(RecordKind::kPlanet, n, int64_t{n - 1} * kPlanetRecordSize);
   take(0);
 
   for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
@@ -145,19 +150,7 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   }
   take(2);
 
-  for (int n = 1; n <= kDesignCount; ++n) {
-    const int64_t at = DesignOffset(n);
-    const std::string oldName = Name(a.Design(n), false);
-    const FieldChange base{"design", n, TextOf(oldName), "", {}, {}, "", ""};
-    FieldChange name = base;
-    name.field = "name";
-    d.Text(name, at, kDesignNameLength + 1, oldName, Name(b.Design(n), false));
-    for (const NamedField& nf : NumericFields(RecordKind::kDesign)) {
-      FieldChange c = base;
-      c.field = nf.key;
-      d.Number(tables, c, at, nf.field);
-    }
-  }
+  for (int n = 1; n <= kDesignCount; ++n) compareRecord(RecordKind::kDesign, n, DesignOffset(n));
   take(3);
 
   for (size_t r = 0; r < std::size(kRegions); ++r) {
