@@ -29,16 +29,12 @@ class Differ {
       : a_(a), b_(b), common_(std::min(a.bytes.size(), b.bytes.size())), explained_(common_, false) {}
 
   // Compares one field at `offset` in both files; a difference is a change and explains its bytes.
-  void Number(const GameTables& tables, FieldChange base, int64_t offset, Field f) {
+  void Number(const GameTables& tables, RecordKind kind, FieldChange base, int64_t offset, Field f) {
     const int64_t before = GetField(std::span(a_.bytes).subspan(static_cast<size_t>(offset)), f);
     const int64_t after = GetField(std::span(b_.bytes).subspan(static_cast<size_t>(offset)), f);
     if (before == after) return;
     base.before = before;
     base.after = after;
-    const RecordKind kind = base.record == "planet"     ? RecordKind::kPlanet
-                            : base.record == "design"   ? RecordKind::kDesign
-                            : base.record == "research" ? RecordKind::kResearch
-                                                        : RecordKind::kTreasury;
     const int techField = kind == RecordKind::kResearch ? base.number : 0;
     base.beforeName = ValueName(tables, kind, base.field, before, techField);
     base.afterName = ValueName(tables, kind, base.field, after, techField);
@@ -128,7 +124,7 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
     for (const NamedField& nf : NumericFields(kind)) {
       FieldChange c = base;
       c.field = nf.key;
-      d.Number(tables, c, at, nf.field);
+      d.Number(tables, kind, c, at, nf.field);
     }
   };
 
@@ -138,14 +134,16 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   take(0);
 
   for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
-    d.Number(tables, FieldChange{"treasury", 0, "", nf.key, {}, {}, "", ""}, kReservesOffset, nf.field);
+    d.Number(tables, RecordKind::kTreasury, FieldChange{"treasury", 0, "", nf.key, {}, {}, "", ""},
+             kReservesOffset, nf.field);
   take(1);
 
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const std::string fieldName =
         f < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[f] : "";
     for (const NamedField& nf : NumericFields(RecordKind::kResearch))
-      d.Number(tables, FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}, "", ""}, kResearchOffset,
+      d.Number(tables, RecordKind::kResearch,
+               FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}, "", ""}, kResearchOffset,
                ResearchElement(nf, f));
   }
   take(2);
