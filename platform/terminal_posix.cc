@@ -277,6 +277,9 @@ bool LocaleIsUtf8() {
   return true;
 }
 
+// The Linux console: no braille in its font, and it prints questions it does not know.
+bool IsLinuxConsole(const std::string& term) { return term == "linux" || term.rfind("linux-", 0) == 0; }
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
@@ -358,7 +361,7 @@ void Terminal::Describe(const std::string& term, const TerminalDescription& desc
   caps_.trueColour = caps_.colours == ColourDepth::kTrue;
   if (!LocaleIsUtf8()) {
     caps_.glyphs = GlyphSet::kAscii;
-  } else if (term == "linux" || term.rfind("linux-", 0) == 0) {
+  } else if (IsLinuxConsole(term)) {
     caps_.glyphs = GlyphSet::kNoBraille;
   } else {
     caps_.glyphs = GlyphSet::kUnicode;
@@ -372,8 +375,7 @@ void Terminal::Enter(const std::string& term) {
   // Ask for the cursor's shape (not the Linux console: it would print the question) and then the device
   // attributes, which every terminal answers: by then the shape's answer has come or never will.
   // Whatever else arrives meanwhile is typed input.
-  bool askShape = term != "linux" && term.rfind("linux-", 0) != 0;
-  WriteAll(std::string(askShape ? kAskCursorShape : "") + "\x1b[c");
+  WriteAll(std::string(IsLinuxConsole(term) ? "" : kAskCursorShape) + "\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
   for (;;) {
