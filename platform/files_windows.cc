@@ -102,37 +102,24 @@ class WindowsFs : public FileSystem {
   long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) override {
     HANDLE h = Handle(handle);
     if (h == INVALID_HANDLE_VALUE) return -EBADF;
-    size_t done = 0;
-    while (done < size) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 30));
-      DWORD n = 0;
-      OVERLAPPED at = At(offset + static_cast<int64_t>(done));
-      if (!ReadFile(h, static_cast<char*>(buffer) + done, chunk, &n, &at)) {
-        if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return -LastErrno();
-      }
-      if (n == 0) break;
-      done += n;
-    }
-    return static_cast<long long>(done);
+    return TransferAt(
+        size, offset,
+        [&](size_t done, DWORD chunk, DWORD* n, OVERLAPPED* at) {
+          return ReadFile(h, static_cast<char*>(buffer) + done, chunk, n, at);
+        },
+        [](size_t) { return GetLastError() == ERROR_HANDLE_EOF; });
   }
 
   long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) override {
     HANDLE h = Handle(handle);
     if (h == INVALID_HANDLE_VALUE) return -EBADF;
-    size_t done = 0;
-    while (done < size) {
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 30));
-      DWORD n = 0;
-      OVERLAPPED at = At(offset + static_cast<int64_t>(done));
-      if (!WriteFile(h, static_cast<const char*>(buffer) + done, chunk, &n, &at)) {
-        if (done > 0) break;  // report what was written; the caller sees the short count
-        return -LastErrno();
-      }
-      if (n == 0) break;
-      done += n;
-    }
-    return static_cast<long long>(done);
+    // A failure after some bytes reports what was written; the caller sees the short count.
+    return TransferAt(
+        size, offset,
+        [&](size_t done, DWORD chunk, DWORD* n, OVERLAPPED* at) {
+          return WriteFile(h, static_cast<const char*>(buffer) + done, chunk, n, at);
+        },
+        [](size_t done) { return done > 0; });
   }
 
   int Sync(int handle) override {
@@ -218,6 +205,26 @@ class WindowsFs : public FileSystem {
     at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
     at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     return at;
+  }
+
+  // One positioned ReadFile or WriteFile per chunk a DWORD can count. `transfer` moves one chunk; when it
+  // fails, `ends_short(done)` says whether that is the end of the data (the count so far) rather than an
+  // error.
+  template <typename Transfer, typename EndsShort>
+  static long long TransferAt(size_t size, int64_t offset, Transfer transfer, EndsShort ends_short) {
+    size_t done = 0;
+    while (done < size) {
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 30));
+      DWORD n = 0;
+      OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+      if (!transfer(done, chunk, &n, &at)) {
+        if (ends_short(done)) break;
+        return -LastErrno();
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return static_cast<long long>(done);
   }
 
   HANDLE Handle(int handle) {
