@@ -55,6 +55,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void RepaintSequences();
   // The line shown instead of the screen while the window is too small, at most its width.
   std::string SizeNoticeLine() const;
+  // COLORTERM says the terminal takes every colour exactly.
+  static bool ColourTermIsTrueColour();
   // A frame as escape sequences, damage only (all of it after a mode change), or the too-small notice.
   // True when a text frame went through the renderer.
   bool PresentSequences(ScreenMode mode, bool modeChanged, const TextScreen& text,

@@ -344,12 +344,9 @@ void Terminal::Describe(const std::string& term, const TerminalDescription& desc
   keys_ = description.keys;
   caps_.erasesInBackground = description.erasesInBackground;
   const char* noColour = std::getenv("NO_COLOR");
-  const char* colourTerm = std::getenv("COLORTERM");
-  bool trueColour =
-      colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
   if (noColour && *noColour) {
     caps_.colours = ColourDepth::kNone;
-  } else if (trueColour) {
+  } else if (ColourTermIsTrueColour()) {
     caps_.colours = ColourDepth::kTrue;
   } else if (!description.found || description.colours >= 16) {
     caps_.colours = ColourDepth::k16;  // no entry: the sixteen colours nearly every terminal has

@@ -1,7 +1,14 @@
 // Presenting through escape sequences, the same wherever the terminal or console takes them.
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/terminal.h"
+
+bool Terminal::ColourTermIsTrueColour() {
+  const char* colourTerm = std::getenv("COLORTERM");
+  return colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+}
 
 bool Terminal::NoteFrame(ScreenMode mode, const TextScreen& text) {
   bool modeChanged = mode != mode_ || !havePicture_;

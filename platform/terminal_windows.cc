@@ -304,13 +304,10 @@ void Terminal::Enter(const std::string&) {
   WindowsConsole& c = *console_;
   UpdateSize();
   if (!c.virtualTerminal) return;
-  const char* colourTerm = std::getenv("COLORTERM");
   // Windows Terminal sets WT_SESSION: every colour exactly, and a font with the braille dots. The classic
   // console's fonts have the block elements but not those.
   const bool windowsTerminal = std::getenv("WT_SESSION") != nullptr;
-  caps_.trueColour =
-      windowsTerminal ||
-      (colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0));
+  caps_.trueColour = windowsTerminal || ColourTermIsTrueColour();
   caps_.colours = caps_.trueColour ? ColourDepth::kTrue : ColourDepth::k16;
   caps_.glyphs = windowsTerminal ? GlyphSet::kUnicode : GlyphSet::kNoBraille;
   renderer_.SetOutput(caps_.colours, caps_.glyphs);
