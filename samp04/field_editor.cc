@@ -1,11 +1,10 @@
 #include "samp04/field_editor.h"
 
 #include <cmath>
-#include <locale>
-#include <sstream>
 
 #include "platform/ascii.h"
 #include "samp04/colours.h"
+#include "samp04/number_text.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -89,13 +88,10 @@ double TextToNumber(std::string_view text) {
     if (negativeExponent) exponent = -exponent;
   }
 
-  std::string number = mantissa + "e" + std::to_string(exponent);
-  // A stream in the classic locale, not from_chars: some standard libraries have no floating-point
-  // from_chars yet. The text is well formed, so only a value out of range can fail.
-  std::istringstream in(number);
-  in.imbue(std::locale::classic());
-  double value = 0;
-  if (!(in >> value)) value = exponent > 0 ? HUGE_VAL : 0.0;
+  mantissa += 'e';
+  mantissa += std::to_string(exponent);
+  // Well formed by now, so it always reads; only its size can be out of double's range.
+  const double value = DecimalTextToNumber(mantissa).value_or(0);
   return negative ? -value : value;
 }
 

@@ -1,10 +1,8 @@
 #include "edqsr/data/field_set.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include "platform/ascii.h"
 #include "platform/cp437.h"
 #include "samp04/field_editor.h"
+#include "samp04/number_text.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -31,21 +30,9 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 std::optional<double> ParseNumber(std::string_view text) {
   std::string_view t = Unquoted(text);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  // strtod, not from_chars: some standard libraries have no floating-point from_chars yet. The program
-  // never leaves the C locale, so the point is "."; only the characters of a decimal number get this far
-  // (strtod would also take blanks, hexadecimal and "inf").
-  if (t.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return std::nullopt;
-  const std::string number(t);
-  char* end = nullptr;
-  errno = 0;
-  double value = std::strtod(number.c_str(), &end);
-  if (end != number.c_str() + number.size()) return std::nullopt;
-  if (errno == ERANGE && std::isinf(value)) {
-    // Far outside every field: it is kept at the range's end like any other large value.
-    return t.front() == '-' ? -1e300 : 1e300;
-  }
-  if (!std::isfinite(value)) return std::nullopt;
+  const std::optional<double> value = DecimalTextToNumber(t);
+  // Far outside every field: it is kept at the range's end like any other large value.
+  if (value && std::isinf(*value)) return *value < 0 ? -1e300 : 1e300;
   return value;
 }
 
