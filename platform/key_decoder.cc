@@ -333,6 +333,57 @@ DecodedKey DecodeCsi(std::string_view b, size_t start, bool noMoreBytes, unsigne
   }
 }
 
+// The application keypad's SS3 finals. Every terminal measured sends plain digits with NumLock on, even in
+// application mode, and these only for the keys' other half: so 'x' is the Up on the 8 key, not an 8, and
+// a keypad arrow can never type into a number. The 5 key's middle half has no PC code.
+struct KeypadKey {
+  std::optional<KeyForms> forms;
+  char32_t character = 0;
+};
+
+std::optional<KeypadKey> ApplicationKeypad(uint8_t final) {
+  switch (final) {
+    case 'M':
+      return KeypadKey{std::nullopt, 13};
+    case 'X':
+      return KeypadKey{std::nullopt, '='};
+    case 'j':
+      return KeypadKey{std::nullopt, '*'};
+    case 'k':
+      return KeypadKey{std::nullopt, '+'};
+    case 'l':
+      return KeypadKey{std::nullopt, ','};
+    case 'm':
+      return KeypadKey{std::nullopt, '-'};
+    case 'o':
+      return KeypadKey{std::nullopt, '/'};
+    case 'n':
+      return KeypadKey{kDelKey};
+    case 'p':
+      return KeypadKey{kInsKey};
+    case 'q':
+      return KeypadKey{kEndKey};
+    case 'r':
+      return KeypadKey{kDownKey};
+    case 's':
+      return KeypadKey{kPgDnKey};
+    case 't':
+      return KeypadKey{kLeftKey};
+    case 'u':
+      return KeypadKey{};
+    case 'v':
+      return KeypadKey{kRightKey};
+    case 'w':
+      return KeypadKey{kHomeKey};
+    case 'x':
+      return KeypadKey{kUpKey};
+    case 'y':
+      return KeypadKey{kPgUpKey};
+    default:
+      return std::nullopt;
+  }
+}
+
 // ESC O x: `start` indexes the 'O'. Nothing after "ESC O" is Alt-O.
 DecodedKey DecodeSs3(std::string_view b, size_t start, bool noMoreBytes, unsigned extraMods) {
   size_t i = start + 1;
@@ -348,10 +399,10 @@ DecodedKey DecodeSs3(std::string_view b, size_t start, bool noMoreBytes, unsigne
   unsigned mods = ModsFromParam(p[1] ? p[1] : p[0]) | extraMods;
   if (auto forms = LetterKey(final)) return WithMods(*forms, mods, consumed);
   if (auto forms = RxvtArrow(final)) return WithMods(*forms, mods | kModCtrl, consumed);
-  // The application keypad.
-  if (final == 'M') return CharKey(13, mods, consumed);
-  if (final == 'X') return CharKey('=', mods, consumed);
-  if (final >= 'j' && final <= 'y') return CharKey(U"*+,-./0123456789"[final - 'j'], mods, consumed);
+  if (auto keypad = ApplicationKeypad(final)) {
+    if (keypad->forms) return WithMods(*keypad->forms, mods, consumed);
+    return keypad->character ? CharKey(keypad->character, mods, consumed) : Swallow(consumed);
+  }
   return Swallow(consumed);
 }
 

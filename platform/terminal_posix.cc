@@ -224,6 +224,22 @@ std::string SizeNotice(int cols, int rows) {
   return out;
 }
 
+// The signal the terminal raises for a control key, by the settings it had before we started (Ctrl-C,
+// Ctrl-Z, Ctrl-\ unless the user chose others); 0 for any other key. xterm's modifyOtherKeys and kitty's
+// keyboard mode report these keys as sequences, which the terminal driver never sees as the signal keys.
+int SignalOfKey(KeyCode key, const termios& settings) {
+  if (!(settings.c_lflag & ISIG) || key == 0 || key >= 0x20) return 0;
+  const struct {
+    int index;
+    int sig;
+  } kSignalKeys[] = {{VINTR, SIGINT}, {VSUSP, SIGTSTP}, {VQUIT, SIGQUIT}};
+  for (const auto& k : kSignalKeys) {
+    cc_t c = settings.c_cc[k.index];
+    if (c != _POSIX_VDISABLE && c == key) return k.sig;
+  }
+  return 0;
+}
+
 int Elapsed(std::chrono::steady_clock::time_point since) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
@@ -517,6 +533,14 @@ KeyCode Terminal::ReadKey() {
         d = DecodeKey(input_, true, keys_);
       }
       input_.erase(0, d.consumed);
+      // A signal key that came as a sequence acts as the signal would have: the handlers end or suspend
+      // the program, and a save holding the signals back is never in the middle of this.
+      if (d.status == DecodedKey::kKey && d.consumed > 1) {
+        if (int sig = SignalOfKey(d.key, gSignals.saved)) {
+          raise(sig);
+          continue;
+        }
+      }
       // Keys typed while the screen cannot be shown would act unseen.
       if (d.status == DecodedKey::kKey && !tooSmall_) return d.key;
       continue;

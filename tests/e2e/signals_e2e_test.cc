@@ -4,10 +4,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -131,6 +133,44 @@ TEST(SignalEnd, AFileErrorRestoresTheTerminalAndPrintsTheMessage) {
   EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
 }
 
+// Bytes written to the pane as they are, the way a terminal in a keyboard mode reports a key.
+void SendBytes(TmuxSession& tmux, std::string_view bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) {
+    char two[4];
+    std::snprintf(two, sizeof two, " %02x", c);
+    hex += two;
+  }
+  tmux.Tmux("send-keys -t main -H" + hex);
+}
+
+// xterm's modifyOtherKeys and kitty's keyboard mode send Ctrl-C as a sequence the terminal driver never
+// turns into the signal; the editor acts as the signal would, on a screen and behind the too-small notice.
+TEST(SignalKeys, CtrlCAsASequenceInterrupts) {
+  const struct {
+    const char* form;
+    std::string_view bytes;
+    int rows;
+  } cases[] = {
+      {"modifyOtherKeys", "\x1b[27;5;99~", 25},
+      {"kitty", "\x1b[99;5u", 25},
+      {"kitty, too small", "\x1b[99;5u", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
+    TmuxSession tmux(Wrapped(""), dir.Path(), 80, c.rows);
+    ASSERT_TRUE(tmux.WaitFor(c.rows >= 24 ? "F1=Edit Ship Designs" : "press Ctrl-C"));
+    SendBytes(tmux, c.bytes);
+    EXPECT_EQ(WaitForLine(dir.File("status.txt")), "130");
+    EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
+    EXPECT_EQ(PaneModes(tmux), "0 1");
+    EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+  }
+}
+
 // The rows of two captures that differ, for a readable failure.
 std::string LinesThatDiffer(const std::string& a, const std::string& b) {
   std::istringstream x(a), y(b);
@@ -182,18 +222,21 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
 
-  // On the planet editor and on the star map: suspend, look at the shell, resume.
+  // On the planet editor and on the star map: suspend, look at the shell, resume. Ctrl-Z comes as the
+  // byte the terminal driver stops us for, then as kitty's keyboard mode reports it.
   const struct {
     std::vector<std::string> keys;
     const char* seen;
-  } places[] = {{{"Enter", "Down", "Down"}, "Owner="}, {{"M-m", "Down"}, "Up/Down=Move Pointer"}};
+    std::string_view ctrlZ;
+  } places[] = {{{"Enter", "Down", "Down"}, "Owner=", "\x1a"},
+                {{"M-m", "Down"}, "Up/Down=Move Pointer", "\x1b[122;5u"}};
   for (const auto& place : places) {
     SCOPED_TRACE(place.seen);
     tmux.SendKeys(place.keys);
     ASSERT_TRUE(tmux.WaitFor(place.seen));
     std::this_thread::sleep_for(milliseconds(300));
     const std::string shown = Visible(tmux.CaptureWithEscapes());
-    tmux.SendKeys({"C-z"});
+    SendBytes(tmux, place.ctrlZ);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
     tmux.Literal("clear; fg");

@@ -58,7 +58,15 @@ const Sequence kSequences[] = {
     {"xterm Alt-Left", "\x1b[1;3D", {kAltLeft}},
     {"xterm Shift-Tab", "\x1b[Z", {kShiftTab}},
     {"old xterm modifier after O", "\x1bO5P", {kCtrlF1}},
-    {"xterm keypad", "\x1bOM\x1bOk\x1bOp\x1bOy", {kEnter, '+', '0', '9'}},
+    // The application keypad: operators and Enter are what they are; the digit keys' SS3 forms come only
+    // with NumLock off (NumLock on sends the digits), so they are the navigation keys on their keycaps.
+    {"keypad Enter + * / - , =",
+     "\x1bOM\x1bOk\x1bOj\x1bOo\x1bOm\x1bOl\x1bOX",
+     {kEnter, '+', '*', '/', '-', ',', '='}},
+    {"keypad NumLock off 0-9 .",
+     "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy\x1bOn",
+     {kIns, kEnd, kDown, kPgDn, kLeft, kRight, kHome, kUp, kPgUp, kDel}},
+    {"keypad Ctrl-Up, Alt-PgDn", "\x1bO5x\x1bO3s", {kCtrlUp, kAltPgDn}},
     // VT220, screen, the Linux console.
     {"screen/VT220", "\x1b[1~\x1b[4~\x1b[11~\x1b[14~", {kHome, kEnd, kF1, kF4}},
     {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[E", {kF1, kF2, kF5}},
