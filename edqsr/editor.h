@@ -5,6 +5,7 @@
 
 #include "edqsr/game_tables.h"
 #include "edqsr/save_game.h"
+#include "edqsr/undo_history.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "samp04/list_window.h"
@@ -44,4 +45,8 @@ struct Editor {
   bool insertMode = false;   // the field editor's insert mode, kept for the whole run
   bool interactive = false;  // a person at a terminal answers questions; a headless run ends on them
   std::string notes;         // what the user was told about the file, printed on stderr at the end
+  // Each editor's changes since the saved game was loaded; a load starts them anew.
+  UndoHistory planetHistory;
+  UndoHistory empireHistory;
+  UndoHistory designHistory;
 };

@@ -107,24 +107,17 @@ RunOutcome RunWithKeys(std::vector<KeyCode> keys, const ProgramRun& run, bool pr
 }
 
 std::string UnsavedChangesWarning(const SaveGame& save) {
-  // `known` holds every region's bytes as last read or written.
-  auto differs = [&](int64_t offset, std::span<const uint8_t> bytes) {
-    if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > static_cast<int64_t>(save.known.size()))
-      return false;
-    return !std::equal(bytes.begin(), bytes.end(), save.known.begin() + offset);
-  };
   const char kHint[] = ": unsaved changes were not written; end the script with Alt-S to save\n";
   std::string warning;
-  for (int i = 1; i <= save.planetCount && i <= kMaxPlanets; ++i) {
-    if (differs(save.planetPositions[i], save.planets[i])) {
+  bool empire = false;
+  for (std::string_view region : UnsavedRegions(save)) {
+    if (region == "planets") {
       warning += std::string("planet editor") + kHint;
-      break;
+    } else {
+      empire = true;
     }
   }
-  uint8_t reserves[4];
-  SetField(reserves, Field{0, 4}, save.planetaryReserves);
-  if (differs(kReservesOffset, reserves) || differs(kResearchOffset, save.researchRecord))
-    warning += std::string("main data editor") + kHint;
+  if (empire) warning += std::string("main data editor") + kHint;
   return warning;
 }
 

@@ -83,6 +83,9 @@ const std::vector<ScreenKeys> kScreens = {
          {"Alt-S", "save the planets to the file"},
          {"Alt-D", "the record's raw bytes instead of the key help, or back"},
          {"Alt-Q", "the byte-mask overlay on or off"},
+         {"Alt-U", "undo the last change to the planets, one step at a time back to the load of the saved game "
+                   "(a save does not end the steps; undoing past it leaves the planets unsaved)"},
+         {"Alt-R", "redo the change last undone"},
      }},
     {"Field editing",
      "type over the value (Ins inserts), Enter/Up/Down finish, Esc undoes, Ctrl-Y clears",
@@ -156,6 +159,9 @@ const std::vector<ScreenKeys> kScreens = {
          {"Enter", "on the treasury: edit it; on a research line: choose the technology from a pick list"},
          {"Del", "on a research line: the points still needed = 10"},
          {"Alt-S", "save the treasury and research to the file"},
+         {"Alt-U", "undo the last change to the treasury or research, one step at a time back to the load of "
+                   "the saved game"},
+         {"Alt-R", "redo the change last undone"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
      }},
 };

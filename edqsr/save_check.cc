@@ -16,7 +16,7 @@ const char kReloadQuestion[] = "Load the file again and drop your changes (Y/N)?
 
 std::vector<std::string> Wrapped(const std::string& text) {
   std::vector<std::string> lines;
-  std::string rest = text;  // CP437 on the screen: every byte shows as its glyph
+  std::string rest = text;                           // CP437 on the screen: every byte shows as its glyph
   if (!rest.empty()) rest[0] = AsciiUpper(rest[0]);  // a sentence of its own in the box
   while (rest.size() > static_cast<size_t>(kTextWidth)) {
     size_t cut = rest.rfind(' ', kTextWidth);
@@ -54,8 +54,15 @@ void TellUser(Editor& ed, const std::string& text) {
   if (ed.interactive) AskInBox(ed, text, kAnyKey);
 }
 
+void ForgetChanges(Editor& ed) {
+  ed.planetHistory.Clear();
+  ed.empireHistory.Clear();
+  ed.designHistory.Clear();
+}
+
 void LoadSaveGame(Editor& ed) {
   LoadPlanets(ed.save, ed.fs, ed.savePath);
+  ForgetChanges(ed);
   LoadEmpireData(ed.save);
   if (!ed.save.loadNotice.empty()) TellUser(ed, ed.save.loadNotice);
 }

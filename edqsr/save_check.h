@@ -13,6 +13,9 @@ struct GameReloaded {};
 // (a journal played back or left).
 void LoadSaveGame(Editor& ed);
 
+// A saved game was loaded: the editors' changes so far can no longer be undone.
+void ForgetChanges(Editor& ed);
+
 // Tells the user something about the file: a box over the screen until a key is pressed, when a person is
 // at the terminal; the text is also kept for the end of the run (printed on stderr).
 void TellUser(Editor& ed, const std::string& text);

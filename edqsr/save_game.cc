@@ -117,6 +117,27 @@ void PutBack(GameFile& file, const Journal& journal, size_t count) {
 
 }  // namespace
 
+std::vector<std::string_view> UnsavedRegions(const SaveGame& game) {
+  // `known` holds every region's bytes as last read or written.
+  auto differs = [&](int64_t offset, std::span<const uint8_t> bytes) {
+    if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > static_cast<int64_t>(game.known.size()))
+      return false;
+    return !std::equal(bytes.begin(), bytes.end(), game.known.begin() + offset);
+  };
+  std::vector<std::string_view> regions;
+  for (int i = 1; i <= game.planetCount && i <= kMaxPlanets; ++i) {
+    if (differs(game.planetPositions[i], game.planets[i])) {
+      regions.push_back("planets");
+      break;
+    }
+  }
+  uint8_t reserves[4];
+  SetField(reserves, Field{0, 4}, game.planetaryReserves);
+  if (differs(kReservesOffset, reserves)) regions.push_back("treasury");
+  if (differs(kResearchOffset, game.researchRecord)) regions.push_back("research");
+  return regions;
+}
+
 void CloseSaveGame(SaveGame& game) {
   std::unique_ptr<GameFile> file = std::move(game.file);
   if (file) file->Close();

@@ -85,6 +85,9 @@ void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes);
 void WritePlanets(SaveGame& game);
 // Writes the treasury and the research record, checked and flushed.
 void WriteEmpireData(SaveGame& game);
+// The regions whose in-memory copies differ from the file as last read or written, in this order:
+// "planets", "treasury", "research".
+std::vector<std::string_view> UnsavedRegions(const SaveGame& game);
 // Closes the open file (if any).
 void CloseSaveGame(SaveGame& game);
 

@@ -55,6 +55,7 @@ void ProgressStep(TextScreen& s, int row, const char* loading, const char* loade
 // planets' load may refuse a file: it gives up the open saved game only once the new one is read.
 void LoadGame(Editor& ed) {
   if (!ChooseListedSaveGame(ed, [&] { LoadPlanets(ed.save, ed.fs, ed.savePath); })) return;
+  ForgetChanges(ed);
   LoadEmpireData(ed.save);
   if (!ed.save.loadNotice.empty()) TellUser(ed, ed.save.loadNotice);
 }

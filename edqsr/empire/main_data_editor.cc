@@ -1,6 +1,9 @@
 #include "edqsr/empire/main_data_editor.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "edqsr/empire/research_record.h"
@@ -94,6 +97,35 @@ void ChooseTechnology(Editor& ed, int field) {
   if (window.accepted == 1) SetField(ed.save.researchRecord, CurrentTech(field), window.chosenItem);
 }
 
+// The treasury and the research record as one record of the history.
+constexpr size_t kEmpireBytes = 4 + kResearchRecordSize;
+using EmpireBytes = std::array<uint8_t, kEmpireBytes>;
+
+EmpireBytes EmpireData(const SaveGame& save) {
+  EmpireBytes bytes{};
+  SetField(bytes, Field{0, 4}, save.planetaryReserves);
+  std::copy(save.researchRecord.begin(), save.researchRecord.end(), bytes.begin() + 4);
+  return bytes;
+}
+
+void SetEmpireData(SaveGame& save, std::span<const uint8_t> bytes) {
+  save.planetaryReserves = GetField(bytes, Field{0, 4});
+  std::copy(bytes.begin() + 4, bytes.end(), save.researchRecord.begin());
+}
+
+// Alt-U or Alt-R: the treasury and research as before the last change, or after it again, on the line it
+// was made on. The error tone when there is nothing to take back or make again. The screen has no message
+// place, so nothing is written.
+void UndoEmpireChange(Editor& ed, int& line, bool undo) {
+  const UndoStep* step = undo ? ed.empireHistory.Undo() : ed.empireHistory.Redo();
+  if (step == nullptr) {
+    ErrorBeep(ed.console);
+    return;
+  }
+  for (const RecordChange& c : step->changes) SetEmpireData(ed.save, undo ? c.before : c.after);
+  line = step->where;
+}
+
 }  // namespace
 
 void RunMainDataEditor(Editor& ed) {
@@ -103,7 +135,10 @@ void RunMainDataEditor(Editor& ed) {
   int line = kTreasuryLine;
   for (;;) {
     Draw(ed, templates, line);
-    switch (ed.console.WaitKey()) {
+    const EmpireBytes before = EmpireData(ed.save);
+    const int lineBefore = line;
+    const KeyCode key = ed.console.WaitKey();
+    switch (key) {
       case kUp:
         if (line > kTreasuryLine) --line;
         break;
@@ -129,10 +164,17 @@ void RunMainDataEditor(Editor& ed) {
       case kAltS:
         SaveChecked(ed, [&] { WriteEmpireData(ed.save); });
         break;
+      case kAltU:
+      case kAltR:
+        UndoEmpireChange(ed, line, key == kAltU);
+        continue;
       case kEsc:
         return;
       default:
         break;
     }
+    UndoStep step{lineBefore, {}};
+    NoteChange(step, 0, before, EmpireData(ed.save));
+    ed.empireHistory.Record(std::move(step));
   }
 }

@@ -12,6 +12,7 @@
 #include "edqsr/program_exit.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -60,6 +61,39 @@ RowsAndPanel DrawnFrom(const Editor& ed, const PlanetList& list) {
   return d;
 }
 
+// Where the undo and redo notes go: the save notice's place, covered by the next redraw of the panel.
+constexpr int kNoteRow = 14;
+constexpr int kNoteCol = 25;
+constexpr std::string_view kUndoneText = "Change undone.";
+constexpr std::string_view kRedoneText = "Change redone.";
+
+// Runs a command and keeps what it changed as one step of the history.
+bool RunRecordedCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, KeyCode key) {
+  const std::array<PlanetRecord, kMaxPlanets + 1> before = ed.save.planets;
+  const bool ran = RunPlanetCommand(ed, list, clipboard, key);
+  UndoStep step{list.currentPlanet, {}};
+  for (int n = 1; n <= list.count; ++n) NoteChange(step, n, before[n], ed.save.planets[n]);
+  ed.planetHistory.Record(std::move(step));
+  return ran;
+}
+
+// Alt-U takes the last change back, Alt-R makes it again; the list goes to the planet it was made on.
+// False (and the error tone) when there is nothing to take back or make again.
+bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo) {
+  const UndoStep* step = undo ? ed.planetHistory.Undo() : ed.planetHistory.Redo();
+  if (step == nullptr) {
+    ErrorBeep(ed.console);
+    return false;
+  }
+  for (const RecordChange& c : step->changes) {
+    const std::vector<uint8_t>& bytes = undo ? c.before : c.after;
+    std::copy(bytes.begin(), bytes.end(), ed.save.planets[c.slot].begin());
+  }
+  for (int k = 1; k <= list.count; ++k)
+    if (list.planetOrder[k] == step->where) list.cur = k;
+  return true;
+}
+
 }  // namespace
 
 void RunPlanetEditor(Editor& ed, ListWindow& window) {
@@ -78,6 +112,7 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
   RowsAndPanel drawn{};
   uint64_t drawnVersion = 0;     // the screen's version when the rows and the panel were last drawn
   int drawnFg = 0, drawnBg = 0;  // the owner colours that drawing left
+  std::string_view note;         // shown over the panel until the next key
   for (;;) {
     if (level <= Level::kSort) SortPlanets(ed.save, list.count, list.sortMode, list.planetOrder);
     if (level <= Level::kFrame) DrawListFrame(screen, window, list);
@@ -98,6 +133,14 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         drawnFg = list.nameFg;
         drawnBg = list.nameBg;
       }
+    }
+
+    const bool noteShown = !note.empty();
+    if (noteShown) {
+      screen.Locate(kNoteRow, kNoteCol);
+      NormalColours(screen);
+      screen.Print(note);
+      note = {};
     }
 
     const KeyCode key = ed.console.WaitKey();
@@ -189,9 +232,20 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         return;
       case kCtrlQ:
         throw ProgramExit(0);
+      case kAltU:
+      case kAltR:
+        if (UndoPlanetChange(ed, list, key == kAltU)) {
+          note = key == kAltU ? kUndoneText : kRedoneText;
+          level = Level::kPage;
+        } else {
+          level = Level::kNone;
+        }
+        break;
       default:
-        level = RunPlanetCommand(ed, list, clipboard, key) ? Level::kRows : Level::kNone;
+        level = RunRecordedCommand(ed, list, clipboard, key) ? Level::kRows : Level::kNone;
         break;
     }
+    // A key that draws nothing still takes the note away.
+    if (noteShown && level == Level::kNone) level = Level::kRows;
   }
 }

@@ -108,7 +108,7 @@ TEST(KeyReferenceTest, ReadsNamesTypedCharactersAndRuns) {
 const std::map<std::string, std::vector<std::string>> kScreenSources = {
     {"edqsr/save_picker.cc", {"Saved-game picker"}},
     {"edqsr/start_up.cc", {"Main menu"}},
-    {"edqsr/planets/planet_editor.cc", {"Planet list"}},
+    {"edqsr/planets/planet_editor.cc", {"Planet list", "Planet commands"}},
     {"edqsr/planets/planet_commands.cc", {"Planet commands"}},
     {"edqsr/planets/star_map.cc", {"Star map"}},
     {"samp04/field_editor.cc", {"Field editing"}},

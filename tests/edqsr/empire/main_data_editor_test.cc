@@ -282,6 +282,42 @@ TEST_F(MainDataEditorTest, DelAfterAnOverrunLeavesNoTail) {
   EXPECT_EQ(Row(5), Padded("Construction │»─  0 (0 ) │Nothing                            │      10"));
 }
 
+TEST_F(MainDataEditorTest, EachChangeUndoneAndRedoneOnItsLine) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> moves, change;
+  };
+  const Case cases[] = {
+      {"the treasury", {}, {kEnter, kCtrlY, '7', kEnter}},
+      {"a technology from the list", {kDown, kDown}, {kEnter, kDown, kDown, kEnter}},
+      {"the points", {kEnd}, {kDel}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ed.empireHistory.Clear();
+    LoadEmpireData(ed.save);
+    for (KeyCode k : c.moves) hc.keys.Push(k);
+    Run({});
+    const TextScreen screenBefore = Screen();
+    const int32_t reserves = ed.save.planetaryReserves;
+    const ResearchRecord research = ed.save.researchRecord;
+
+    for (KeyCode k : c.moves) hc.keys.Push(k);
+    for (KeyCode k : c.change) hc.keys.Push(k);
+    Run({kHome, kDown, kAltU});
+    EXPECT_EQ(ed.save.planetaryReserves, reserves);
+    EXPECT_EQ(ed.save.researchRecord, research);
+    EXPECT_TRUE(SameCells(Screen(), screenBefore)) << ScreenRowsUtf8(Screen());
+    EXPECT_EQ(hc.speaker.tones, 0);
+    Run({kAltR});
+    EXPECT_NE(UnsavedRegions(ed.save), std::vector<std::string_view>{});
+  }
+  const int tones = hc.speaker.tones;
+  Run({kAltR, kAltU, kAltU});
+  EXPECT_EQ(hc.speaker.tones, tones + 2) << "nothing to redo, then nothing more to undo";
+  EXPECT_TRUE(UnsavedRegions(ed.save).empty());
+}
+
 TEST(MainDataEditorSave, FailedWriteEndsTheScreenAndLeavesTheFileAsItWas) {
   TempDir dir;
   dir.Write("save1.gam", SampleSave());
