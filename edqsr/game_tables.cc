@@ -20,7 +20,7 @@ constexpr size_t kMaxTextLength = 255;
 // the end every text is empty.
 class TextReader {
  public:
-  TextReader(const std::vector<uint8_t>& bytes, size_t position) : bytes_(bytes), pos_(position) {}
+  TextReader(const KnownBytes& bytes, size_t position) : bytes_(bytes), pos_(position) {}
 
   std::string Next() {
     if (pos_ >= bytes_.size()) return std::string();
@@ -35,7 +35,7 @@ class TextReader {
   }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  const KnownBytes& bytes_;
   size_t pos_;
 };
 
@@ -45,10 +45,11 @@ constexpr size_t kTextWindow = 64 * 1024;
 
 // Up to `size` bytes of a game data file from `offset`; a missing file, or one that ends sooner, gives
 // fewer. A file that cannot be read reads as empty and is named in `problems`.
-std::vector<uint8_t> ReadGameFile(FileSystem& fs, const std::string& directory, const char* name,
-                                  size_t offset, size_t size, std::vector<std::string>& problems) {
+// Not zero-filled first: every byte kept is read.
+KnownBytes ReadGameFile(FileSystem& fs, const std::string& directory, const char* name, size_t offset,
+                        size_t size, std::vector<std::string>& problems) {
   std::string path = FindInDirectoryNoCase(directory, name);
-  std::vector<uint8_t> bytes;
+  KnownBytes bytes;
   try {
     GameFile file(fs, path, FileSystem::Mode::kRead);
     int64_t length = file.Size();
@@ -179,7 +180,7 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
   tables.specialTexts.assign(kSpecialCount + 1, "");
   tables.specialNames[0] = "No Special";
   tables.specialTexts[0] = "Nothing";
-  std::vector<uint8_t> starmap =
+  KnownBytes starmap =
       ReadGameFile(fs, directory, kStarmapFile, kSpecialTextsOffset, kTextWindow, tables.problems);
   TextReader specials(starmap, 0);
   for (int i = 1; i <= kSpecialCount; ++i) {
@@ -189,9 +190,8 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
 
   // The slots come first, then the names.
   static_assert(kTechSlotsOffset + kTechSlotCount * kTechSlotSize <= kTechNamesOffset);
-  std::vector<uint8_t> research =
-      ReadGameFile(fs, directory, kResearchFile, kTechSlotsOffset,
-                   kTechNamesOffset - kTechSlotsOffset + kTextWindow, tables.problems);
+  KnownBytes research = ReadGameFile(fs, directory, kResearchFile, kTechSlotsOffset,
+                                     kTechNamesOffset - kTechSlotsOffset + kTextWindow, tables.problems);
   tables.techNames.assign(kTechNameCount + 1, "");
   TextReader names(research, kTechNamesOffset - kTechSlotsOffset);
   for (int i = 1; i <= kTechNameCount; ++i) tables.techNames[i] = names.Next();
@@ -207,7 +207,7 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
 
 void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory) {
   for (std::string& name : tables.configNames) name.assign(kConfigRecordSize, '\0');
-  std::vector<uint8_t> config = ReadGameFile(fs, directory, kConfigFile, 0, kTextWindow, tables.problems);
+  KnownBytes config = ReadGameFile(fs, directory, kConfigFile, 0, kTextWindow, tables.problems);
   int n = 0;
   for (size_t pos = kConfigFirstRecord; pos < config.size() && n < kConfigSlots; pos += kConfigRecordSize) {
     // The last record may be cut short by the end of the file; it is taken as far as it goes.

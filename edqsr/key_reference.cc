@@ -10,8 +10,10 @@ namespace {
 constexpr size_t kKeysColumn = 20;  // where the actions start in --help keys
 constexpr size_t kLineWidth = 79;
 
-// clang-format off
-const std::vector<ScreenKeys> kScreens = {
+// Built when first asked for (help texts, tests), not at every start.
+const std::vector<ScreenKeys>& Screens() {
+  // clang-format off
+  static const std::vector<ScreenKeys> screens = {
     {"Saved-game picker",
      "Up/Down/PgUp/PgDn/Home/End choose, Enter opens, Esc leaves",
      {
@@ -164,8 +166,10 @@ const std::vector<ScreenKeys> kScreens = {
          {"Alt-R", "redo the change last undone"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
      }},
-};
-// clang-format on
+  };
+  // clang-format on
+  return screens;
+}
 
 // One key: a key name, or a typed character in double quotes.
 std::optional<KeyCode> OneKey(std::string_view item) {
@@ -207,7 +211,7 @@ void AppendWrapped(std::string& out, std::string_view text, size_t indent, size_
 
 }  // namespace
 
-const std::vector<ScreenKeys>& KeyReference() { return kScreens; }
+const std::vector<ScreenKeys>& KeyReference() { return Screens(); }
 
 std::optional<std::vector<KeyCode>> KeyCodesOf(std::string_view keys) {
   std::vector<KeyCode> codes;
@@ -234,7 +238,7 @@ std::string KeyReferenceText() {
   std::string out =
       "Every key of every screen (the manual page, man edqsr, has the same tables). Typed characters\n"
       "are shown in double quotes, as a key script writes them.\n";
-  for (const ScreenKeys& s : kScreens) {
+  for (const ScreenKeys& s : Screens()) {
     out += '\n';
     out += s.screen;
     out += '\n';
@@ -255,7 +259,7 @@ std::string KeyReferenceText() {
 
 std::string KeySummaryText() {
   std::string out = "Keys (edqsr --help keys lists every key of every screen; the manual page: man edqsr):\n";
-  for (const ScreenKeys& s : kScreens) {
+  for (const ScreenKeys& s : Screens()) {
     const std::string title = "  " + std::string(s.screen) + ": ";
     out += title;
     AppendWrapped(out, s.summary, 4, title.size());

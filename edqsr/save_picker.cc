@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <tuple>
 #include <utility>
 
@@ -21,13 +20,6 @@ constexpr int kConfigNameShown = 19;
 constexpr char kNeverProposed[] = "SAVE7.GAM";
 constexpr char kNoFiles[] = "No files";
 constexpr char kTerriblyWrong[] = "Something is TERRIBLY wrong!";
-
-// For the end message: where the search looked, as the player would type it.
-std::string AbsoluteDirectory(const std::string& directory) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(directory, error);
-  return error ? directory : absolute.lexically_normal().string();
-}
 
 // The reason a chosen saved game was not taken, left of the picker (which covers columns 43-80).
 constexpr int kRefusalTop = 11, kRefusalRows = 4, kRefusalWidth = 42;
@@ -147,7 +139,7 @@ void FindSaveGames(Editor& ed) {
   if (found.empty()) {
     ed.Screen().Print(kNoFiles, true);
     throw ProgramExit(0, std::string(kNoFiles) + ": nothing matches " + ed.fileNamePattern + " in " +
-                             AbsoluteDirectory(ed.directory));
+                             AbsolutePath(ed.directory));
   }
   // The list holds 10: with more, the first 10 in name order are kept.
   if (found.size() > kMaxFileEntries) {

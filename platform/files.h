@@ -108,5 +108,10 @@ bool StatFile(const std::string& path, DirEntry& entry);
 // match wins). Returns `path` itself when nothing matches.
 std::string ResolvePathNoCase(const std::string& path);
 
+// `path` from the root, for messages: relative to the current directory, with "." and ".." steps and
+// doubled separators taken out by their names alone (no links followed). `path` itself when the current
+// directory cannot be learnt.
+std::string AbsolutePath(const std::string& path);
+
 // `directory` joined with `name`, found without regard to letter case.
 std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name);

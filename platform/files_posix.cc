@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -227,4 +229,38 @@ std::string FindInDirectoryNoCase(const std::string& directory, const std::strin
   std::string actual;
   if (FindEntryNoCase(directory, name, actual)) return Join(directory, actual);
   return Join(directory, name);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::string whole;
+  if (path.empty() || path[0] != '/') {
+    std::string here(256, '\0');
+    while (::getcwd(here.data(), here.size()) == nullptr) {
+      if (errno != ERANGE) return path;
+      here.resize(here.size() * 2);
+    }
+    whole = here.c_str();
+  }
+  whole += '/';
+  whole += path;
+  // Step by step: "." stays, ".." goes up (not above the root), empty steps are doubled separators.
+  std::vector<std::string_view> steps;
+  const std::string_view text = whole;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('/', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view step = text.substr(at, end - at);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    at = end + 1;
+  }
+  std::string out;
+  for (std::string_view step : steps) {
+    out += '/';
+    out += step;
+  }
+  return out.empty() ? "/" : out;
 }

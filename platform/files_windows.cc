@@ -342,3 +342,17 @@ std::string FindInDirectoryNoCase(const std::string& directory, const std::strin
   if (FindEntryNoCase(directory.empty() ? "." : directory, name, actual)) return Join(directory, actual);
   return Join(directory, name);
 }
+
+std::string AbsolutePath(const std::string& path) {
+  // The system's own rule: relative to the current directory (of the drive), "." and ".." taken out.
+  const std::wstring wide = WideFromUtf8(path);
+  DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return path;
+  full.resize(size);
+  // "C:\Games\" as "C:\Games", but a drive's root keeps its separator.
+  if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return Utf8FromWide(full);
+}

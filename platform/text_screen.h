@@ -72,6 +72,8 @@ class TextScreen {
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void ScrollUp();
+  // Rows [first, first + count), counted from 0, become blanks in the current colours.
+  void FillRows(int first, int count);
   Cell Blank() const;
 
   std::array<Cell, kRows * kCols> cells_{};

@@ -99,7 +99,7 @@ int64_t RoundToRange(double value, int64_t lo, int64_t hi) {
   if (std::isnan(value)) value = 0;
   double whole = std::floor(value);
   double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+  if (fraction > 0.5 || (fraction == 0.5 && std::floor(whole / 2) != whole / 2)) whole += 1;
   if (whole <= static_cast<double>(lo)) return lo;
   if (whole >= static_cast<double>(hi)) return hi;
   return static_cast<int64_t>(whole);
