@@ -425,6 +425,29 @@ std::array<int, GraphicsScreen::kTextRows + 1> MapGraphicsTextRows(const Graphic
   return rowOf;
 }
 
+std::vector<GraphicsCell> GraphicsCells(const GraphicsScreen& screen, int cols, int rows, GlyphSet glyphs) {
+  TerminalCaps caps;
+  caps.cols = cols;
+  caps.rows = rows;
+  const Grid grid = GridFor(caps, 0);
+  const std::vector<uint32_t> packed =
+      GlyphCells(screen, grid, MapGraphicsTextRows(screen, grid.rows), glyphs);
+  std::vector<GraphicsCell> cells(packed.size());
+  for (size_t i = 0; i < packed.size(); ++i) {
+    const uint32_t cp = packed[i] >> 8;
+    GraphicsCell& cell = cells[i];
+    if (cp >= kTextGlyph) {
+      const uint8_t ch = uint8_t(cp - kTextGlyph);
+      cell.ch = glyphs == GlyphSet::kAscii ? char32_t(uint8_t(Cp437ToAscii(ch)[0])) : Cp437ToUnicode(ch);
+    } else {
+      cell.ch = cp;
+    }
+    cell.fg = CellFg(packed[i]);
+    cell.bg = CellBg(packed[i]);
+  }
+  return cells;
+}
+
 std::string RenderGraphicsFrame(const GraphicsScreen& screen, const TerminalCaps& caps) {
   return caps.sixel ? RenderSixel(screen, caps) : RenderGlyphs(screen, caps);
 }

@@ -22,6 +22,21 @@ struct TerminalCaps {
   GlyphSet glyphs = GlyphSet::kUnicode;
 };
 
+// One cell of the star map as cells show it: its character (Unicode) and colours, foreground 0-15 and
+// background 0, or the pointer's yellow on the one cell at the pointer's centre.
+struct GraphicsCell {
+  char32_t ch = U' ';
+  int fg = 0;
+  int bg = 0;
+  bool operator==(const GraphicsCell&) const = default;
+};
+
+// The one rule from pixels to cells, for every display that shows the map in cells: `cols` x `rows` cells
+// (cut to 80 x 30, rows scaled), the text layer where it is written and keeps its rows, else one glyph of
+// the set for the pixels under the cell in the colour that covers most of them. The pointer's arms are
+// left out (they would blur into the planets beside it); the cell at its centre has the background.
+std::vector<GraphicsCell> GraphicsCells(const GraphicsScreen& screen, int cols, int rows, GlyphSet glyphs);
+
 // A complete frame of the graphics screen (pixels and text layer) for a terminal of these capabilities:
 // cursor positioning, colours and cell contents, ready to write.
 std::string RenderGraphicsFrame(const GraphicsScreen& screen, const TerminalCaps& caps);

@@ -9,6 +9,7 @@
 #include "platform/devices.h"
 #include "platform/graphics_render.h"
 #include "platform/graphics_screen.h"
+#include "platform/terminal_decisions.h"
 #include "platform/terminal_render.h"
 #include "platform/terminfo.h"
 #include "platform/text_screen.h"
@@ -39,7 +40,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
 
   Terminal();
   // Capabilities from the entry and the environment (colours, glyphs, keys, size).
-  void Describe(const std::string& term, const TerminalDescription& description);
+  void Describe(const TerminalEnvironment& environment, const TerminalDescription& description);
   // Asks the terminal what only it can tell: its cursor shape and its device attributes.
   void Enter(const std::string& term);
   // Takes the answers to the start-up questions out of the input, however late they come.
@@ -53,10 +54,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   bool NoteFrame(ScreenMode mode, const TextScreen& text);
   // Everything again as escape sequences, or the too-small notice.
   void RepaintSequences();
-  // The line shown instead of the screen while the window is too small, at most its width.
-  std::string SizeNoticeLine() const;
-  // COLORTERM says the terminal takes every colour exactly.
-  static bool ColourTermIsTrueColour();
+  // The size, and with it whether the screen fits and how many rows of it are in view.
+  void SetSize(int cols, int rows);
   // A frame as escape sequences, damage only (all of it after a mode change), or the too-small notice.
   // True when a text frame went through the renderer.
   bool PresentSequences(ScreenMode mode, bool modeChanged, const TextScreen& text,
@@ -83,8 +82,6 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   ScreenMode mode_ = ScreenMode::kText;
   bool havePicture_ = false;
   TextScreen text_;
-#ifdef _WIN32
-  struct WindowsConsole;  // the console's handles, modes and keys read ahead
-  std::unique_ptr<WindowsConsole> console_;
-#endif
+  struct SystemConsole;  // what only one system has: on Windows the console's handles, modes, keys read ahead
+  std::unique_ptr<SystemConsole> console_;
 };

@@ -35,9 +35,6 @@ constexpr int kEscInterval = 25;
 // How long the terminal may take to answer the device-attributes question.
 constexpr int kAttributesWait = 100;
 
-// The fewest rows the screen can be used with; the 25th is reached by moving the cursor or the highlight.
-constexpr int kMinRows = 24;
-
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Faults of the program and the other signals whose default ends it: the terminal is put back, then the
 // signal is raised again with its default action, so the status (and a core dump) tell the real cause.
@@ -204,26 +201,6 @@ termios RawMode(const termios& saved) {
   return raw;
 }
 
-// What a too small terminal shows, in lines that fit its width.
-std::string SizeNotice(int cols, int rows) {
-  std::string text = "The terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-                     "; the editor needs at least 80 x 24. Make the window larger, or press Ctrl-C "
-                     "to leave.";
-  std::string out;
-  int row = 1;
-  while (!text.empty() && row <= rows) {
-    size_t take = text.size();
-    if (static_cast<int>(take) > cols) {
-      take = text.rfind(' ', static_cast<size_t>(cols));
-      if (take == std::string::npos || take == 0) take = static_cast<size_t>(cols);
-    }
-    out += "\x1b[" + std::to_string(row++) + ";1H" + text.substr(0, take);
-    text.erase(0, take);
-    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  }
-  return out;
-}
-
 // The signal the terminal raises for a control key, by the settings it had before we started (Ctrl-C,
 // Ctrl-Z, Ctrl-\ unless the user chose others); 0 for any other key. xterm's modifyOtherKeys and kitty's
 // keyboard mode report these keys as sequences, which the terminal driver never sees as the signal keys.
@@ -280,30 +257,14 @@ std::string TakeDcs(std::string& bytes) {
   return dcs;
 }
 
-bool LocaleIsUtf8() {
-  // The first of these that is set decides, as for the C library; none set is taken as UTF-8, as the
-  // terminals of today are.
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') continue;
-    std::string v = value;
-    for (char& c : v) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
-  }
-  return true;
-}
-
-// The Linux console: no braille in its font, and it prints questions it does not know.
-bool IsLinuxConsole(const std::string& term) { return term == "linux" || term.rfind("linux-", 0) == 0; }
-
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw std::runtime_error("standard input and output must be a terminal");
   if (gSignals.active) throw std::runtime_error("the terminal is already open");
-  const char* termValue = std::getenv("TERM");
-  std::string term = termValue ? termValue : "";
+  const TerminalEnvironment environment = TerminalEnvironment::FromProcess();
+  const std::string& term = environment.term;
   TerminalDescription description = LoadTerminalDescription(term);
   if (term.empty() || term == "dumb" || (description.found && !description.cursorAddressing)) {
     throw std::runtime_error("the terminal (TERM=" + (term.empty() ? std::string("unset") : term) +
@@ -327,7 +288,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   gSignals.cursorShapeLength = 0;
 
   std::unique_ptr<Terminal> terminal(new Terminal());
-  terminal->Describe(term, description);
+  terminal->Describe(environment, description);
   // A window one row short is asked to grow to the screen's 25 rows, and put back on the way out.
   std::string grow, shrink;
   const TerminalCaps& caps = terminal->caps_;
@@ -352,33 +313,23 @@ std::unique_ptr<Terminal> Terminal::Open() {
   return terminal;
 }
 
+struct Terminal::SystemConsole {};
+
 Terminal::Terminal() {}
 
 Terminal::~Terminal() { Restore(); }
 
-void Terminal::Describe(const std::string& term, const TerminalDescription& description) {
+void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
   keys_ = description.keys;
   caps_.erasesInBackground = description.erasesInBackground;
-  const char* noColour = std::getenv("NO_COLOR");
-  if (noColour && *noColour) {
-    caps_.colours = ColourDepth::kNone;
-  } else if (ColourTermIsTrueColour()) {
-    caps_.colours = ColourDepth::kTrue;
-  } else if (!description.found || description.colours >= 16) {
-    caps_.colours = ColourDepth::k16;  // no entry: the sixteen colours nearly every terminal has
-  } else if (description.colours >= 8) {
-    caps_.colours = ColourDepth::k8;
-  } else {
-    caps_.colours = ColourDepth::kNone;
-  }
+  DisplayFacts facts;
+  facts.display = Display::kTerminal;
+  facts.environment = environment;
+  facts.entryFound = description.found;
+  facts.entryColours = description.colours;
+  caps_.colours = DecideColourDepth(facts);
   caps_.trueColour = caps_.colours == ColourDepth::kTrue;
-  if (!LocaleIsUtf8()) {
-    caps_.glyphs = GlyphSet::kAscii;
-  } else if (IsLinuxConsole(term)) {
-    caps_.glyphs = GlyphSet::kNoBraille;
-  } else {
-    caps_.glyphs = GlyphSet::kUnicode;
-  }
+  caps_.glyphs = DecideGlyphSet(facts);
   renderer_.SetOutput(caps_.colours, caps_.glyphs);
   renderer_.SetErasesInBackground(caps_.erasesInBackground);
   UpdateSize();
@@ -444,19 +395,18 @@ void Terminal::WriteAll(const std::string& bytes) { WriteRaw(bytes.data(), bytes
 
 void Terminal::UpdateSize() {
   winsize size{};
+  int cols = caps_.cols, rows = caps_.rows;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    caps_.cols = size.ws_col;
-    caps_.rows = size.ws_row;
+    cols = size.ws_col;
+    rows = size.ws_row;
     caps_.cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : 0;
     caps_.cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : 0;
   }
+  SetSize(cols, rows);
   if (askedCols_ > 0) {
     const bool asAsked = caps_.rows == TextScreen::kRows && caps_.cols == askedCols_;
     gSignals.windowSizeLength = asAsked ? static_cast<sig_atomic_t>(shrinkLength_) : 0;
   }
-  // One row short is still usable: the screen is shown through a view that follows the cursor.
-  tooSmall_ = caps_.cols < TextScreen::kCols || caps_.rows < kMinRows;
-  renderer_.SetViewRows(std::min(caps_.rows, TextScreen::kRows));
 }
 
 void Terminal::HandleWakeUps() {
@@ -479,8 +429,6 @@ void Terminal::HandleWakeUps() {
 }
 
 void Terminal::Repaint() { RepaintSequences(); }
-
-std::string Terminal::SizeNoticeLine() const { return SizeNotice(caps_.cols, caps_.rows); }
 
 void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) {
   HandleWakeUps();

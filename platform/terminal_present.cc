@@ -1,13 +1,13 @@
 // Presenting through escape sequences, the same wherever the terminal or console takes them.
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/terminal.h"
 
-bool Terminal::ColourTermIsTrueColour() {
-  const char* colourTerm = std::getenv("COLORTERM");
-  return colourTerm && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+void Terminal::SetSize(int cols, int rows) {
+  caps_.cols = cols;
+  caps_.rows = rows;
+  tooSmall_ = !ScreenFits(cols, rows);
+  renderer_.SetViewRows(ViewRows(rows));
 }
 
 bool Terminal::NoteFrame(ScreenMode mode, const TextScreen& text) {
@@ -23,7 +23,11 @@ void Terminal::RepaintSequences() {
   graphicsRenderer_.Invalidate();
   noticeShown_ = tooSmall_;
   if (tooSmall_) {
-    WriteAll("\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + SizeNoticeLine());
+    std::string notice = "\x1b[0m\x1b[?25l\x1b[2J";
+    int row = 1;
+    for (const std::string& line : SizeNoticeLines(caps_.cols, caps_.rows))
+      notice += "\x1b[" + std::to_string(row++) + ";1H" + line;
+    WriteAll(notice);
     return;
   }
   if (!havePicture_) return;

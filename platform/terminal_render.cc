@@ -97,9 +97,8 @@ constexpr uint8_t kDefaultFg = 255;
 // Longest run of unchanged cells worth writing again instead of moving the cursor over them.
 constexpr int kMaxRewrite = 6;
 
-// The screens' own background (blue), and the light grey that marks the highlighted line.
+// The screens' own background (blue).
 constexpr int kNormalBackground = 1;
-constexpr int kHighlightBackground = 7;
 
 }  // namespace
 
@@ -131,25 +130,9 @@ void TextFrameRenderer::SetOutput(ColourDepth colours, GlyphSet glyphs) {
 }
 
 void TextFrameRenderer::SetViewRows(int rows) {
-  rows = std::clamp(rows, 1, TextScreen::kRows);
+  rows = ViewRows(rows);
   if (rows != viewRows_) Invalidate();
   viewRows_ = rows;
-}
-
-int TextFrameRenderer::ViewOffset(const TextScreen& screen) const {
-  const int hidden = TextScreen::kRows - viewRows_;
-  if (hidden == 0) return 0;
-  int focus = screen.CursorVisible() ? screen.CursorRow() : 0;
-  for (int row = 1; focus == 0 && row <= TextScreen::kRows; ++row) {
-    for (int col = 1; col <= TextScreen::kCols; ++col) {
-      if (screen.At(row, col).bg == kHighlightBackground) {
-        focus = row;
-        break;
-      }
-    }
-  }
-  // Row 1 stays in view until the focus passes the middle; then the bottom rows come into view.
-  return focus > TextScreen::kRows / 2 + 1 ? hidden : 0;
 }
 
 const std::string& TextFrameRenderer::Glyph(uint8_t ch) const {
@@ -336,7 +319,7 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
 
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
   std::string out;
-  const int offset = ViewOffset(screen);
+  const int offset = ViewOffset(screen, viewRows_);
   if (offset != offset_) {
     offset_ = offset;
     known_ = false;

@@ -6,15 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/terminal_decisions.h"
 #include "platform/text_screen.h"
-
-// How many colours the terminal shows: none (NO_COLOR, monochrome entries), eight (bright foregrounds as
-// bold), sixteen, or any (the VGA palette exactly).
-enum class ColourDepth { kNone, k8, k16, kTrue };
-
-// Which glyphs the terminal can show: all of Unicode's, all but braille (the Linux console's fonts), or
-// ASCII only (a locale that is not UTF-8).
-enum class GlyphSet { kUnicode, kNoBraille, kAscii };
 
 // SGR parameters ("38;2;r;g;b" or "34", ...) for a PC colour: foreground 0-15, background 0-7.
 std::string SgrForeground(int pcColour, bool trueColour);
@@ -31,8 +24,7 @@ class TextFrameRenderer {
 
   void SetTrueColour(bool trueColour);
   void SetOutput(ColourDepth colours, GlyphSet glyphs);
-  // A terminal one row short shows 24 of the 25 rows: those that hold the cursor when it is shown, else
-  // the highlighted line (a light grey background), nearer to the top or the bottom of the screen.
+  // A terminal one row short shows 24 of the 25 rows, as ViewOffset chooses them.
   void SetViewRows(int rows);
   // The first screen row the terminal shows (1, or 2 in a 24-row view).
   int ViewTop() const { return offset_ + 1; }
@@ -77,7 +69,6 @@ class TextFrameRenderer {
   void SetPen(std::string& out, const Cell& cell);
   // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
   void SetPlainPen(std::string& out, const Cell& cell);
-  int ViewOffset(const TextScreen& screen) const;
   const std::string& Glyph(uint8_t ch) const;
 
   ColourDepth colours_;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/console_cells_windows.h"
 #include "platform/console_keys.h"
 #include "platform/cp437.h"
 #include "platform/device_attributes.h"
@@ -137,17 +138,6 @@ int Elapsed(std::chrono::steady_clock::time_point since) {
           .count());
 }
 
-// The console's attribute for a cell: the PC's own layout (blue 1, green 2, red 4, bright 8; background
-// above). The console cannot blink; blinking text shows steady.
-WORD AttributeOf(int fg, int bg) { return static_cast<WORD>((fg & 15) | ((bg & 15) << 4)); }
-
-CHAR_INFO CharOf(uint8_t byte, WORD attribute) {
-  CHAR_INFO c;
-  c.Char.UnicodeChar = static_cast<WCHAR>(Cp437ToUnicode(byte));
-  c.Attributes = attribute;
-  return c;
-}
-
 bool UnderWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -155,30 +145,80 @@ bool UnderWine() {
 
 }  // namespace
 
-struct Terminal::WindowsConsole {
+struct Terminal::SystemConsole {
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;  // where frames go: the console's buffer, or our own
   bool virtualTerminal = false;
   std::deque<KeyCode> keys;  // read ahead of the program
   bool resized = false;
+  COORD size{0, 0};                         // the window's size in cells when last looked at
   std::vector<CHAR_INFO> shown;             // the cell mode's last frame
   std::unique_ptr<GraphicsScreen> picture;  // the cell mode's last star map, for a repaint
   CONSOLE_CURSOR_INFO cursor{};
   COORD cursorAt{-1, -1};
 
   void Read(bool wait);
-  void WriteCells(const std::vector<CHAR_INFO>& cells, int rows);
-  void ShowCursor(const TextScreen& text);
+  // Our own buffer: 80 x 25, or as much of it as the console can show at all, so that what is written at
+  // its top left is in view (under wine the terminal shows the buffer's last rows).
+  void FitBuffer();
+  // The part of the buffer the window shows, in cells: no more than the console can show at all (under
+  // wine, the terminal it runs in).
+  COORD WindowSize() const;
+  // Notes a change of the window's size that came without an event; true when the size changed.
+  bool NoteSize();
+  void WriteCells(const std::vector<CHAR_INFO>& cells);
+  // The cursor where the text screen has it, in a view whose top is `offset` rows down the screen.
+  void ShowCursor(const TextScreen& text, int offset);
+  void HideCursor();
 };
+
+COORD Terminal::SystemConsole::WindowSize() const {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(out, &info)) return COORD{0, 0};
+  COORD size{static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1),
+             static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1)};
+  const COORD largest = GetLargestConsoleWindowSize(out);
+  if (largest.X > 0 && largest.X < size.X) size.X = largest.X;
+  if (largest.Y > 0 && largest.Y < size.Y) size.Y = largest.Y;
+  return size;
+}
+
+void Terminal::SystemConsole::FitBuffer() {
+  const COORD largest = GetLargestConsoleWindowSize(out);
+  const SHORT cols = largest.X > 0 ? std::min<SHORT>(largest.X, TextScreen::kCols) : SHORT(TextScreen::kCols);
+  const SHORT rows = largest.Y > 0 ? std::min<SHORT>(largest.Y, TextScreen::kRows) : SHORT(TextScreen::kRows);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(out, &info) && info.dwSize.X == cols && info.dwSize.Y == rows) return;
+  // The window first shrinks to fit, then the buffer takes the size.
+  SMALL_RECT window{0, 0, static_cast<SHORT>(cols - 1), static_cast<SHORT>(rows - 1)};
+  SetConsoleWindowInfo(out, TRUE, &window);
+  SetConsoleScreenBufferSize(out, COORD{cols, rows});
+  SetConsoleWindowInfo(out, TRUE, &window);
+  shown.clear();
+}
+
+bool Terminal::SystemConsole::NoteSize() {
+  const COORD now = WindowSize();
+  if (now.X != size.X || now.Y != size.Y) {
+    size = now;
+    resized = true;
+  }
+  return resized;
+}
 
 // Takes what the console has (all of it, waiting for some when asked): keys into the queue, size changes
 // noted.
-void Terminal::WindowsConsole::Read(bool wait) {
-  const bool block = wait;
+void Terminal::SystemConsole::Read(bool wait) {
   for (;;) {
     DWORD count = 0;
     if (!GetNumberOfConsoleInputEvents(in, &count)) throw std::runtime_error("the console has gone away");
-    if (count == 0 && !wait) return;
+    if (count == 0) {
+      if (NoteSize() || !wait) return;
+      // A window can change its size without an event (a classic console's window over a larger buffer),
+      // so it is looked at again now and then while nothing comes.
+      WaitForSingleObject(in, 250);
+      continue;
+    }
     INPUT_RECORD records[64];
     DWORD n = 0;
     if (!ReadConsoleInputW(in, records, 64, &n)) throw std::runtime_error("the console has gone away");
@@ -199,28 +239,33 @@ void Terminal::WindowsConsole::Read(bool wait) {
         }
       }
     }
-    if (!keys.empty() || resized || !block) return;
-    wait = true;  // only events we do not use came: wait for more
+    if (!keys.empty() || resized || !wait) return;
+    // Only events we do not use came: wait for more.
   }
 }
 
-void Terminal::WindowsConsole::WriteCells(const std::vector<CHAR_INFO>& cells, int rows) {
+void Terminal::SystemConsole::WriteCells(const std::vector<CHAR_INFO>& cells) {
   if (cells.size() == shown.size() &&
       std::memcmp(cells.data(), shown.data(), cells.size() * sizeof(CHAR_INFO)) == 0)
     return;
-  SMALL_RECT area{0, 0, TextScreen::kCols - 1, static_cast<SHORT>(rows - 1)};
-  WriteConsoleOutputW(out, cells.data(), COORD{TextScreen::kCols, static_cast<SHORT>(rows)}, COORD{0, 0},
-                      &area);
+  SMALL_RECT area{0, 0, TextScreen::kCols - 1, TextScreen::kRows - 1};
+  WriteConsoleOutputW(out, cells.data(), COORD{TextScreen::kCols, TextScreen::kRows}, COORD{0, 0}, &area);
   shown = cells;
 }
 
-void Terminal::WindowsConsole::ShowCursor(const TextScreen& text) {
+void Terminal::SystemConsole::HideCursor() {
+  TextScreen hidden;
+  hidden.ShowCursor(false);
+  ShowCursor(hidden, 0);
+}
+
+void Terminal::SystemConsole::ShowCursor(const TextScreen& text, int offset) {
   CONSOLE_CURSOR_INFO info;
   info.bVisible = text.CursorVisible();
   // Scan lines of an 8-line cell as a share of the cell: 6-7 an underline, 1-7 nearly a block.
   int lines = text.CursorStopLine() - text.CursorStartLine() + 1;
   info.dwSize = static_cast<DWORD>(std::clamp(lines * 100 / 8, 1, 100));
-  COORD at{static_cast<SHORT>(text.CursorCol() - 1), static_cast<SHORT>(text.CursorRow() - 1)};
+  COORD at{static_cast<SHORT>(text.CursorCol() - 1), static_cast<SHORT>(text.CursorRow() - 1 - offset)};
   if (info.bVisible && (at.X != cursorAt.X || at.Y != cursorAt.Y)) {
     SetConsoleCursorPosition(out, at);
     cursorAt = at;
@@ -238,10 +283,13 @@ std::unique_ptr<Terminal> Terminal::Open() {
   if (!GetConsoleMode(in, &inMode) || !GetConsoleMode(out, &outMode))
     throw std::runtime_error("standard input and output must be a console");
   if (gConsole.active) throw std::runtime_error("the console is already open");
+  const TerminalEnvironment environment = TerminalEnvironment::FromProcess();
+  const ConsoleModeChoice choice = ParseConsoleMode(environment.console);
+  if (!choice.error.empty()) throw std::runtime_error(choice.error);
 
   std::unique_ptr<Terminal> terminal(new Terminal());
-  terminal->console_ = std::make_unique<WindowsConsole>();
-  WindowsConsole& c = *terminal->console_;
+  terminal->console_ = std::make_unique<SystemConsole>();
+  SystemConsole& c = *terminal->console_;
   c.in = in;
   gConsole.in = in;
   gConsole.out = out;
@@ -256,8 +304,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   // Sequences where the console takes them; else cells written into a screen buffer of our own. Wine's
   // console takes sequences but draws a line that reaches the last column wrongly; its cells are right.
   // EDQSR_CONSOLE=cells or =vt chooses.
-  const char* forced = std::getenv("EDQSR_CONSOLE");
-  bool cells = forced ? std::strcmp(forced, "cells") == 0 : UnderWine();
+  const bool cells = choice.mode == ConsoleMode::kChoose ? UnderWine() : choice.mode == ConsoleMode::kCells;
   // No wrap at the line end: a glyph in column 80 leaves the cursor there, as the frame renderer expects
   // of a terminal that defers the wrap, and one in the last cell never scrolls the screen.
   const DWORD vtMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
@@ -270,14 +317,10 @@ std::unique_ptr<Terminal> Terminal::Open() {
       SetConsoleMode(in, inMode);
       throw std::runtime_error("the console cannot make a screen of its own");
     }
-    // 80 x 25 exactly: the window first shrinks to fit, then the buffer takes the size.
-    SMALL_RECT window{0, 0, TextScreen::kCols - 1, TextScreen::kRows - 1};
-    SetConsoleWindowInfo(own, TRUE, &window);
-    SetConsoleScreenBufferSize(own, COORD{TextScreen::kCols, TextScreen::kRows});
-    SetConsoleWindowInfo(own, TRUE, &window);
     SetConsoleActiveScreenBuffer(own);
     gConsole.own = own;
     c.out = own;
+    c.FitBuffer();
   } else {
     c.out = out;
   }
@@ -292,7 +335,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   }
   SetConsoleCtrlHandler(OnControl, TRUE);
   gConsole.previousTerminate = std::set_terminate(OnTerminate);
-  terminal->Enter("");
+  terminal->Enter(environment.wtSession);
   return terminal;
 }
 
@@ -301,16 +344,16 @@ Terminal::Terminal() {}
 Terminal::~Terminal() { Restore(); }
 
 void Terminal::Enter(const std::string&) {
-  WindowsConsole& c = *console_;
+  SystemConsole& c = *console_;
+  DisplayFacts facts;
+  facts.display = c.virtualTerminal ? Display::kWindowsSequences : Display::kWindowsCells;
+  facts.environment = TerminalEnvironment::FromProcess();
+  caps_.colours = DecideColourDepth(facts);
+  caps_.trueColour = caps_.colours == ColourDepth::kTrue;
+  caps_.glyphs = DecideGlyphSet(facts);
+  renderer_.SetOutput(caps_.colours, caps_.glyphs);
   UpdateSize();
   if (!c.virtualTerminal) return;
-  // Windows Terminal sets WT_SESSION: every colour exactly, and a font with the braille dots. The classic
-  // console's fonts have the block elements but not those.
-  const bool windowsTerminal = std::getenv("WT_SESSION") != nullptr;
-  caps_.trueColour = windowsTerminal || ColourTermIsTrueColour();
-  caps_.colours = caps_.trueColour ? ColourDepth::kTrue : ColourDepth::k16;
-  caps_.glyphs = windowsTerminal ? GlyphSet::kUnicode : GlyphSet::kNoBraille;
-  renderer_.SetOutput(caps_.colours, caps_.glyphs);
   WriteAll(kEnterModes);
 
   // Ask for the device attributes once. With virtual-terminal input for the while, the answer arrives as
@@ -360,17 +403,10 @@ void Terminal::Restore() {
 void Terminal::WriteAll(const std::string& bytes) { WriteUtf8(console_->out, bytes); }
 
 void Terminal::UpdateSize() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(console_->out, &info)) {
-    int cols = info.srWindow.Right - info.srWindow.Left + 1;
-    int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-    if (cols > 0 && rows > 0) {
-      caps_.cols = cols;
-      caps_.rows = rows;
-    }
-  }
-  // Our own buffer is 80 x 25 whatever the window shows of it.
-  tooSmall_ = console_->virtualTerminal && (caps_.cols < TextScreen::kCols || caps_.rows < TextScreen::kRows);
+  if (!console_->virtualTerminal) console_->FitBuffer();
+  const COORD size = console_->WindowSize();
+  console_->size = size;
+  if (size.X > 0 && size.Y > 0) SetSize(size.X, size.Y);
 }
 
 void Terminal::HandleWakeUps() {
@@ -381,7 +417,7 @@ void Terminal::HandleWakeUps() {
 }
 
 void Terminal::Repaint() {
-  WindowsConsole& c = *console_;
+  SystemConsole& c = *console_;
   if (!c.virtualTerminal) {
     c.shown.clear();
     c.cursorAt = COORD{-1, -1};
@@ -397,80 +433,25 @@ void Terminal::Repaint() {
   RepaintSequences();
 }
 
-std::string Terminal::SizeNoticeLine() const {
-  std::string notice = "The console is " + std::to_string(caps_.cols) + " x " + std::to_string(caps_.rows) +
-                       "; please make it at least 80 x 25.";
-  if (static_cast<int>(notice.size()) > caps_.cols) notice.resize(static_cast<size_t>(caps_.cols));
-  return notice;
-}
-
-namespace {
-
-// The star map as cells of the console's own: the text layer where it is written, else one glyph per
-// cell for the pixels under it, in the colour that covers most of them.
-std::vector<CHAR_INFO> GraphicsCells(const GraphicsScreen& screen, int rows) {
-  constexpr int kCellW = GraphicsScreen::kWidth / GraphicsScreen::kTextCols;
-  std::vector<CHAR_INFO> cells(static_cast<size_t>(rows) * TextScreen::kCols, CharOf(' ', 0));
-  for (int r = 0; r < rows; ++r) {
-    int y0 = r * GraphicsScreen::kHeight / rows, y1 = (r + 1) * GraphicsScreen::kHeight / rows;
-    for (int col = 0; col < TextScreen::kCols; ++col) {
-      int counts[16] = {};
-      int lit = 0;
-      for (int y = y0; y < y1; ++y) {
-        for (int x = col * kCellW; x < (col + 1) * kCellW; ++x) {
-          int p = screen.Pixel(x, y);
-          if (p != 0) {
-            ++counts[p];
-            ++lit;
-          }
-        }
-      }
-      if (lit == 0) continue;
-      int best = 1;
-      for (int k = 2; k < 16; ++k)
-        if (counts[k] > counts[best]) best = k;
-      int area = (y1 - y0) * kCellW;
-      uint8_t glyph = lit * 4 < area ? 250 : lit * 4 < area * 3 ? 254 : 219;  // "·", "■", "█"
-      cells[static_cast<size_t>(r) * TextScreen::kCols + col] = CharOf(glyph, AttributeOf(best, 0));
-    }
-  }
-  const auto rowOf = MapGraphicsTextRows(screen, rows);
-  for (int t = 1; t <= GraphicsScreen::kTextRows; ++t) {
-    if (rowOf[t] == 0) continue;
-    for (int col = 1; col <= TextScreen::kCols; ++col) {
-      if (screen.TextWritten(t, col))
-        cells[static_cast<size_t>(rowOf[t] - 1) * TextScreen::kCols + (col - 1)] =
-            CharOf(screen.TextAt(t, col), AttributeOf(15, 0));
-    }
-  }
-  return cells;
-}
-
-}  // namespace
-
 void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) {
-  WindowsConsole& c = *console_;
+  SystemConsole& c = *console_;
   if (c.resized) HandleWakeUps();
   bool modeChanged = NoteFrame(mode, text);
   if (!c.virtualTerminal) {
-    if (mode == ScreenMode::kText) {
-      std::vector<CHAR_INFO> cells(static_cast<size_t>(TextScreen::kRows) * TextScreen::kCols);
-      for (int row = 1; row <= TextScreen::kRows; ++row) {
-        for (int col = 1; col <= TextScreen::kCols; ++col) {
-          const Cell& cell = text.At(row, col);
-          cells[static_cast<size_t>(row - 1) * TextScreen::kCols + (col - 1)] =
-              CharOf(cell.ch, AttributeOf(cell.fg, cell.bg));
-        }
-      }
-      c.WriteCells(cells, TextScreen::kRows);
-      c.ShowCursor(text);
-    } else {
+    if (mode == ScreenMode::kGraphics) {
       if (!c.picture) c.picture = std::make_unique<GraphicsScreen>();
       if (&graphics != c.picture.get()) *c.picture = graphics;
-      c.WriteCells(GraphicsCells(graphics, TextScreen::kRows), TextScreen::kRows);
-      TextScreen hidden;
-      hidden.ShowCursor(false);
-      c.ShowCursor(hidden);
+    }
+    if (tooSmall_) {
+      c.WriteCells(ConsoleNoticeCells(caps_.cols, caps_.rows));
+      c.HideCursor();
+    } else if (mode == ScreenMode::kText) {
+      const int offset = ViewOffset(text, caps_.rows);
+      c.WriteCells(ConsoleTextCells(text, offset, caps_.rows, caps_.colours));
+      c.ShowCursor(text, offset);
+    } else {
+      c.WriteCells(ConsoleMapCells(graphics, caps_.rows, caps_.colours, caps_.glyphs));
+      c.HideCursor();
     }
     return;
   }
@@ -478,7 +459,7 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
 }
 
 KeyCode Terminal::ReadKey() {
-  WindowsConsole& c = *console_;
+  SystemConsole& c = *console_;
   for (;;) {
     HandleWakeUps();
     if (!c.keys.empty()) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "support/terminal_model.h"
 
 namespace {
@@ -540,6 +542,61 @@ TEST(GraphicsGlyphs, PointerStandsOutFromPlanetsInEveryForm) {
         std::string params = out.substr(at + 2, end - at - 2);
         EXPECT_TRUE(params == "0" || params == "0;7") << params;
       }
+    }
+  }
+}
+
+// The cells every cell display shows (the Windows console's own cells among them) are the glyph form's:
+// the same characters and colours as the terminal frame, the pointer's cell the only one with a
+// background, and without braille only blocks that code page 437 has.
+TEST(GraphicsGlyphs, CellsAreTheRuleTheTerminalFrameFollows) {
+  GraphicsScreen g;
+  for (auto [x, y, colour] : {std::tuple{100, 100, 12}, {204, 100, 10}, {420, 300, 11}}) {
+    g.Circle(x, y, 3, colour);
+    g.Fill(x, y, colour, colour);
+  }
+  for (int d = 4; d <= 7; ++d) {
+    for (auto [sx, sy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
+      g.SetPixel(204 + sx * d, 100 + sy * d, 14);
+  }
+  g.Locate(2, 3);
+  g.Print("Zorvath Reach");
+  auto utf8 = [](char32_t cp) {
+    std::string out;
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += {char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+    } else {
+      out += {char(0xE0 | (cp >> 12)), char(0x80 | ((cp >> 6) & 0x3F)), char(0x80 | (cp & 0x3F))};
+    }
+    return out;
+  };
+  for (GlyphSet glyphs : {GlyphSet::kUnicode, GlyphSet::kNoBraille}) {
+    for (int rows : {25, 30}) {
+      const std::vector<GraphicsCell> cells = GraphicsCells(g, 80, rows, glyphs);
+      ASSERT_EQ(cells.size(), size_t(80) * rows);
+      TerminalCaps caps;
+      caps.cols = 80;
+      caps.rows = rows;
+      caps.glyphs = glyphs;
+      TerminalModel t(80, rows, false);
+      t.Play(RenderGraphicsFrame(g, caps));
+      std::vector<std::pair<int, int>> backgrounds;
+      for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+          const GraphicsCell& cell = cells[size_t(row - 1) * 80 + (col - 1)];
+          const ModelCell& shown = t.At(row, col);
+          ASSERT_EQ(utf8(cell.ch), shown.glyph) << row << "," << col;
+          if (cell.ch != U' ') EXPECT_EQ(cell.fg, shown.fg) << row << "," << col;
+          EXPECT_EQ(cell.bg, shown.bg) << row << "," << col;
+          if (cell.bg != 0) backgrounds.push_back({row, col});
+          if (glyphs == GlyphSet::kNoBraille) EXPECT_GE(UnicodeToCp437(cell.ch), 0) << row << "," << col;
+        }
+      }
+      const int pointerRow = 100 * rows / 480 + 1;
+      EXPECT_EQ(backgrounds, (std::vector<std::pair<int, int>>{{pointerRow, 204 / 8 + 1}})) << rows;
+      EXPECT_EQ(cells[size_t(pointerRow - 1) * 80 + 100 / 8].fg, 12) << "a planet keeps its colour";
     }
   }
 }

@@ -95,6 +95,35 @@ TEST(WineEndToEnd, AMessageNamingAFileBeyondAsciiShowsItsLetters) {
       << shown;
 }
 
+// A window too small for the screen shows the one notice in either drawing mode, and the keys typed meanwhile
+// do nothing: Esc then y would quit.
+TEST(WineEndToEnd, TooSmallWindowShowsTheNoticeAndTakesNoKeysInBothModes) {
+  SKIP_WITHOUT_WINE();
+  for (const char* mode : {"cells", "VT"}) {
+    TempDir dir;
+    const std::vector<uint8_t> save = DemoSave(dir);
+    TmuxSession tmux(std::string("EDQSR_CONSOLE=") + mode + " " + Command("SAVE1.GAM"), dir.Path(), 70, 20);
+    ASSERT_TRUE(tmux.WaitFor("or press Ctrl-C to leave.", std::chrono::seconds(20)))
+        << mode << "\n" << tmux.Tmux("capture-pane -p");
+    tmux.SendKeys({"Escape", "y", "Escape", "y"});
+    EXPECT_EQ(tmux.WaitExit(std::chrono::seconds(2)), -1) << mode << ": a key acted unseen";
+    tmux.SendKeys({"C-c"});
+    EXPECT_EQ(tmux.WaitExit(std::chrono::seconds(20)), 130) << mode;
+    EXPECT_EQ(dir.Read("SAVE1.GAM"), save);
+  }
+}
+
+// A drawing mode the program does not know is refused before the console is touched.
+TEST(WineEndToEnd, UnknownConsoleModeIsRefusedWithAMessage) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  DemoSave(dir);
+  TmuxSession tmux("EDQSR_CONSOLE=cel " + Command("SAVE1.GAM"), dir.Path());
+  EXPECT_EQ(tmux.WaitExit(std::chrono::seconds(20)), 1);
+  const std::string shown = tmux.Tmux("capture-pane -p -S -100");
+  EXPECT_NE(shown.find("edqsr: EDQSR_CONSOLE=cel is not a drawing mode"), std::string::npos) << shown;
+}
+
 TEST(WineEndToEndSignals, CtrlCEndsWithStatus130AndTheSaveUntouched) {
   SKIP_WITHOUT_WINE();
   TempDir dir;

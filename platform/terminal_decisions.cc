@@ -1,0 +1,143 @@
+#include "platform/terminal_decisions.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/text_screen.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower;
+}
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The light grey that marks the highlighted line.
+constexpr int kHighlightBackground = 7;
+
+}  // namespace
+
+TerminalEnvironment TerminalEnvironment::FromProcess() {
+  TerminalEnvironment e;
+  e.term = Variable("TERM");
+  e.noColour = Variable("NO_COLOR");
+  e.colourTerm = Variable("COLORTERM");
+  e.lcAll = Variable("LC_ALL");
+  e.lcCtype = Variable("LC_CTYPE");
+  e.lang = Variable("LANG");
+  e.wtSession = Variable("WT_SESSION");
+  e.console = Variable("EDQSR_CONSOLE");
+  return e;
+}
+
+bool ColourTermIsTrueColour(std::string_view colourTerm) {
+  return colourTerm == "truecolor" || colourTerm == "24bit";
+}
+
+bool LocaleIsUtf8(const TerminalEnvironment& environment) {
+  for (const std::string* value : {&environment.lcAll, &environment.lcCtype, &environment.lang}) {
+    if (value->empty()) continue;
+    std::string v = Lower(*value);
+    return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
+  }
+  return true;
+}
+
+bool IsLinuxConsole(std::string_view term) { return term == "linux" || term.substr(0, 6) == "linux-"; }
+
+ColourDepth DecideColourDepth(const DisplayFacts& facts) {
+  const TerminalEnvironment& e = facts.environment;
+  if (!e.noColour.empty()) return ColourDepth::kNone;
+  switch (facts.display) {
+    case Display::kWindowsCells:
+      return ColourDepth::k16;  // the console's own attributes: the PC's sixteen colours
+    case Display::kWindowsSequences:
+      // Windows Terminal takes every colour exactly; the classic console the sixteen.
+      return !e.wtSession.empty() || ColourTermIsTrueColour(e.colourTerm) ? ColourDepth::kTrue
+                                                                          : ColourDepth::k16;
+    case Display::kTerminal:
+      break;
+  }
+  if (ColourTermIsTrueColour(e.colourTerm)) return ColourDepth::kTrue;
+  // No entry: the sixteen colours nearly every terminal has.
+  if (!facts.entryFound || facts.entryColours >= 16) return ColourDepth::k16;
+  if (facts.entryColours >= 8) return ColourDepth::k8;
+  return ColourDepth::kNone;
+}
+
+GlyphSet DecideGlyphSet(const DisplayFacts& facts) {
+  const TerminalEnvironment& e = facts.environment;
+  switch (facts.display) {
+    case Display::kWindowsCells:
+      return GlyphSet::kNoBraille;
+    case Display::kWindowsSequences:
+      // Windows Terminal's font has the braille dots; the classic console's fonts have the blocks only.
+      return e.wtSession.empty() ? GlyphSet::kNoBraille : GlyphSet::kUnicode;
+    case Display::kTerminal:
+      break;
+  }
+  if (!LocaleIsUtf8(e)) return GlyphSet::kAscii;
+  if (IsLinuxConsole(e.term)) return GlyphSet::kNoBraille;
+  return GlyphSet::kUnicode;
+}
+
+ConsoleModeChoice ParseConsoleMode(std::string_view value) {
+  ConsoleModeChoice choice;
+  const std::string v = Lower(value);
+  if (v.empty()) {
+    choice.mode = ConsoleMode::kChoose;
+  } else if (v == "cells") {
+    choice.mode = ConsoleMode::kCells;
+  } else if (v == "vt") {
+    choice.mode = ConsoleMode::kSequences;
+  } else {
+    choice.error = "EDQSR_CONSOLE=" + std::string(value) +
+                   " is not a drawing mode: use EDQSR_CONSOLE=cells, EDQSR_CONSOLE=vt, or leave it unset";
+  }
+  return choice;
+}
+
+bool ScreenFits(int cols, int rows) { return cols >= kMinCols && rows >= kMinRows; }
+
+int ViewRows(int rows) { return std::clamp(rows, 1, TextScreen::kRows); }
+
+int ViewOffset(const TextScreen& screen, int viewRows) {
+  const int hidden = TextScreen::kRows - ViewRows(viewRows);
+  if (hidden == 0) return 0;
+  int focus = screen.CursorVisible() ? screen.CursorRow() : 0;
+  for (int row = 1; focus == 0 && row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      if (screen.At(row, col).bg == kHighlightBackground) {
+        focus = row;
+        break;
+      }
+    }
+  }
+  // Row 1 stays in view until the focus passes the middle; then the bottom rows come into view.
+  return focus > TextScreen::kRows / 2 + 1 ? hidden : 0;
+}
+
+std::vector<std::string> SizeNoticeLines(int cols, int rows) {
+  std::string text = "The terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+                     "; the editor needs at least " + std::to_string(kMinCols) + " x " +
+                     std::to_string(kMinRows) + ". Make the window larger, or press Ctrl-C to leave.";
+  std::vector<std::string> lines;
+  if (cols < 1) return lines;
+  while (!text.empty() && static_cast<int>(lines.size()) < rows) {
+    size_t take = text.size();
+    if (static_cast<int>(take) > cols) {
+      take = text.rfind(' ', static_cast<size_t>(cols));
+      if (take == std::string::npos || take == 0) take = static_cast<size_t>(cols);
+    }
+    lines.push_back(text.substr(0, take));
+    text.erase(0, take);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  }
+  return lines;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// What a terminal or console can show, and whether the screen fits it: decided once for every system, as
+// pure functions of what the environment, the terminal's description and the window say. Each system reads
+// its facts and asks here; none decides on its own.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextScreen;
+
+// How many colours the terminal shows: none (NO_COLOR, monochrome entries), eight (bright foregrounds as
+// bold), sixteen, or any (the VGA palette exactly).
+enum class ColourDepth { kNone, k8, k16, kTrue };
+
+// Which glyphs the terminal can show: all of Unicode's, all but braille (the Linux console's fonts and the
+// Windows console's, whose block elements are all code page 437's own), or ASCII only (a locale that is not
+// UTF-8).
+enum class GlyphSet { kUnicode, kNoBraille, kAscii };
+
+// The environment variables the decisions read; unset and empty are both "".
+struct TerminalEnvironment {
+  std::string term;        // TERM
+  std::string noColour;    // NO_COLOR
+  std::string colourTerm;  // COLORTERM
+  std::string lcAll;       // LC_ALL
+  std::string lcCtype;     // LC_CTYPE
+  std::string lang;        // LANG
+  std::string wtSession;   // WT_SESSION: set by Windows Terminal
+  std::string console;     // EDQSR_CONSOLE: the Windows console's drawing mode
+
+  // The process's own environment.
+  static TerminalEnvironment FromProcess();
+};
+
+// What presents the screens: a terminal known by its terminfo entry, or the Windows console drawn with
+// escape sequences or with cells of its own.
+enum class Display { kTerminal, kWindowsSequences, kWindowsCells };
+
+struct DisplayFacts {
+  Display display = Display::kTerminal;
+  TerminalEnvironment environment;
+  bool entryFound = false;  // a terminfo entry describes TERM
+  int entryColours = 0;     // the colours it claims
+};
+
+ColourDepth DecideColourDepth(const DisplayFacts& facts);
+GlyphSet DecideGlyphSet(const DisplayFacts& facts);
+
+// COLORTERM says the terminal takes every colour exactly.
+bool ColourTermIsTrueColour(std::string_view colourTerm);
+// The C library's rule: the first of LC_ALL, LC_CTYPE and LANG that is set decides; none set counts as
+// UTF-8, as the terminals of today are.
+bool LocaleIsUtf8(const TerminalEnvironment& environment);
+// The Linux console: no braille in its font, and it prints questions it does not know.
+bool IsLinuxConsole(std::string_view term);
+
+// How the Windows console draws: EDQSR_CONSOLE=cells or =vt in any letter case; unset or empty leaves the
+// choice to the program. Anything else is refused: the message says what is taken.
+enum class ConsoleMode { kChoose, kCells, kSequences };
+struct ConsoleModeChoice {
+  ConsoleMode mode = ConsoleMode::kChoose;
+  std::string error;  // not empty: the value is refused
+};
+ConsoleModeChoice ParseConsoleMode(std::string_view value);
+
+// The smallest window the screens can be used in; one row short of the screen's 25 shows a view of 24.
+inline constexpr int kMinCols = 80;
+inline constexpr int kMinRows = 24;
+bool ScreenFits(int cols, int rows);
+// The rows of the 25-row screen a window of `rows` rows shows at once.
+int ViewRows(int rows);
+// The screen rows hidden above a view of `viewRows` rows: those that hold the cursor when it is shown, else
+// the highlighted line (a light grey background), stay in view.
+int ViewOffset(const TextScreen& screen, int viewRows);
+
+// What a window too small for the screen shows instead, in lines of at most `cols` characters, no more
+// than `rows` of them.
+std::vector<std::string> SizeNoticeLines(int cols, int rows);
