@@ -588,10 +588,14 @@ TEST(GraphicsGlyphs, CellsAreTheRuleTheTerminalFrameFollows) {
           const GraphicsCell& cell = cells[size_t(row - 1) * 80 + (col - 1)];
           const ModelCell& shown = t.At(row, col);
           ASSERT_EQ(utf8(cell.ch), shown.glyph) << row << "," << col;
-          if (cell.ch != U' ') EXPECT_EQ(cell.fg, shown.fg) << row << "," << col;
+          if (cell.ch != U' ') {
+            EXPECT_EQ(cell.fg, shown.fg) << row << "," << col;
+          }
           EXPECT_EQ(cell.bg, shown.bg) << row << "," << col;
           if (cell.bg != 0) backgrounds.push_back({row, col});
-          if (glyphs == GlyphSet::kNoBraille) EXPECT_GE(UnicodeToCp437(cell.ch), 0) << row << "," << col;
+          if (glyphs == GlyphSet::kNoBraille) {
+            EXPECT_GE(UnicodeToCp437(cell.ch), 0) << row << "," << col;
+          }
         }
       }
       const int pointerRow = 100 * rows / 480 + 1;
