@@ -42,7 +42,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& director
   // remain-on-exit must be on before the command can end, so the server starts with an idle session first.
   RunCapture("tmux -L " + socket_ + " -f /dev/null new-session -d -s idle 2>&1");
   Tmux("set-option -g remain-on-exit on");
-  // tmux 3.3 can report a dead pane without its status, so the shell that runs the command records it too.
+  // The shell that runs the command records its status: the pane's own would be the shell's.
   statusFile_ = "/tmp/" + socket_ + ".status";
   std::remove(statusFile_.c_str());
   std::string shellCommand = command + "\necho $? > " + ShellQuote(statusFile_);
@@ -96,21 +96,15 @@ bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds tim
 }
 
 int TmuxSession::WaitExit(std::chrono::milliseconds timeout) {
-  // tmux can mark a pane dead a moment before it has its status, so wait until it reports one
-  // (a program ended by a signal reports the signal instead: 128 + its number, as a shell would).
+  // Only the status the shell recorded for the program counts: the pane's own status is the shell's, and
+  // a pane can be dead a moment before the file is there.
   auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    int recorded;
-    if (std::ifstream(statusFile_) >> recorded) return recorded;
-    std::istringstream in(
-        Tmux("display-message -p -t main '#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}'"));
-    std::string dead, status, signal;
-    std::getline(in, dead, ':');
-    std::getline(in, status, ':');
-    std::getline(in, signal);
-    if (dead == "1" && !status.empty()) return std::stoi(status);
-    if (dead == "1" && !signal.empty() && signal != "0") return 128 + std::stoi(signal);
+  for (;;) {
+    std::ifstream in(statusFile_);
+    std::string line;
+    // The shell writes the number and its line end at once; a line end shows the write is whole.
+    if (in && std::getline(in, line) && !in.eof() && !line.empty()) return std::stoi(line);
+    if (std::chrono::steady_clock::now() >= end) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return -1;
 }

@@ -24,7 +24,8 @@ class TmuxSession {
   std::string CaptureWithEscapes();
   // Waits until some row contains `text`; false on time-out.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
-  // Waits until the program has ended; returns its exit status, or -1 on time-out.
+  // Waits until the program has ended; returns its exit status (128 + the signal's number when a signal
+  // ended it), or -1 on time-out.
   int WaitExit(std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
   // The pane's screen after the program ended (kept by remain-on-exit).
   const std::string& Socket() const { return socket_; }
