@@ -27,6 +27,6 @@ struct PlanetBenchFixture {
   }
 
   HeadlessConsole hc;
-  Editor ed{hc.console, PosixFileSystem()};
+  Editor ed{hc.console, SystemFileSystem()};
   ListWindow window;
 };

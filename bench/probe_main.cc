@@ -30,11 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
-#include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/files.h"
 #include "platform/graphics_render.h"
@@ -164,11 +162,8 @@ class CountingSink : public Presenter {
 };
 
 void RunProgram(Console& console, const std::string& save) {
-  Editor ed(console, PosixFileSystem());
-  MenuActions actions;
-  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  Editor ed(console, SystemFileSystem());
+  const MenuActions actions = EditorMenu();
   try {
     StartUp(ed, save, actions);
   } catch (const KeysExhausted&) {

@@ -11,7 +11,6 @@
 #include "platform/headless.h"
 #include "platform/key_names.h"
 #include "platform/key_script.h"
-#include "samp04/text_util.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ const char kScreenOption[] = "--screen";
 RunOutcome Refused(const std::string& message) {
   RunOutcome o;
   o.status = 2;
-  o.err = "edqsr: " + PrintableText(message) + "\n";
+  o.err = ErrorLine(message);
   return o;
 }
 

@@ -5,16 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/run_outcome.h"
 #include "edqsr/save_game.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
 #include "platform/text_screen.h"
-
-// What a run ends with: the exit status and what is printed on stdout and stderr afterwards.
-struct RunOutcome {
-  int status = 0;
-  std::string out, err;
-};
 
 // The program's run on a console, with its own handling of the program's ends and file errors.
 using ProgramRun = std::function<RunOutcome(Console&)>;

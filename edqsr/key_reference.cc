@@ -1,7 +1,6 @@
 #include "edqsr/key_reference.h"
 
-#include <cctype>
-
+#include "platform/ascii.h"
 #include "platform/key_names.h"
 #include "samp04/text_util.h"
 
@@ -215,7 +214,7 @@ const std::vector<ScreenKeys>& KeyReference() { return Screens(); }
 
 std::optional<std::vector<KeyCode>> KeyCodesOf(std::string_view keys) {
   std::vector<KeyCode> codes;
-  if (!keys.empty() && std::islower(static_cast<unsigned char>(keys.front()))) return codes;
+  if (!keys.empty() && IsAsciiLower(keys.front())) return codes;
   while (!keys.empty()) {
     // A quoted character may itself be a comma, so an item ends at ", " after its closing quote.
     size_t end = keys.find(", ", keys.front() == '"' ? 3 : 0);

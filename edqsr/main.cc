@@ -7,22 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/data/data_commands.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
 #include "edqsr/headless_run.h"
 #include "edqsr/key_reference.h"
-#include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
 #include "edqsr/save_picker.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/signal_hold.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
-#include "samp04/text_util.h"
 
 namespace {
 
@@ -61,7 +58,7 @@ struct RunOptions {
 // Runs the editor on a console and returns the exit status. The saved game is closed however this ends;
 // what the user was told about the file is added to `notes`.
 int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
-  Editor ed(console, PosixFileSystem());
+  Editor ed(console, SystemFileSystem());
   ed.save.backup = options.backup;
   ed.interactive = options.interactive;
   struct KeepNotes {
@@ -69,10 +66,7 @@ int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
     std::string& notes;
     ~KeepNotes() { notes = ed.notes; }
   } keep{ed, notes};
-  MenuActions actions;
-  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  const MenuActions actions = EditorMenu();
   try {
     StartUp(ed, options.commandLineName, actions);
   } catch (const KeysExhausted&) {
@@ -87,9 +81,7 @@ int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
 }
 
 // A file error as the program prints it.
-std::string FileErrorText(const FileError& e) {
-  return "edqsr: " + PrintableText(e.File()) + ": " + PrintableText(e.Message()) + "\n";
-}
+std::string FileErrorText(const FileError& e) { return ErrorLine(e.File() + ": " + e.Message()); }
 
 // What the run ends with is printed once the terminal is handed back.
 RunOutcome RunCaught(Console& console, const RunOptions& options) {
@@ -99,10 +91,10 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     o.status = RunEditor(console, options, notes);
   } catch (const ProgramExit& e) {
     o.status = e.status;
-    if (!e.message.empty()) o.err = "edqsr: " + PrintableText(e.message) + "\n";
+    if (!e.message.empty()) o.err = ErrorLine(e.message);
   } catch (const SaveConflict& e) {
     o.status = 1;
-    o.err = "edqsr: " + PrintableText(e.Message()) + "\n";
+    o.err = ErrorLine(e.Message());
   } catch (const FileError& e) {
     o.status = 1;
     o.err = FileErrorText(e);
@@ -111,16 +103,16 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     o.status = 0;
   } catch (const std::exception& e) {
     o.status = 1;
-    o.err = "edqsr: " + PrintableText(e.what()) + "\n";
+    o.err = ErrorLine(e.what());
   } catch (...) {
     o.status = 1;
-    o.err = "edqsr: unexpected failure\n";
+    o.err = ErrorLine("unexpected failure");
   }
   // Told on the screen at the time; kept on stderr for after the screen is gone.
   std::string told;
   for (size_t at = 0; at < notes.size();) {
     size_t end = std::min(notes.find('\n', at), notes.size());
-    told += "edqsr: " + PrintableText(notes.substr(at, end - at)) + "\n";
+    told += ErrorLine(std::string_view(notes).substr(at, end - at));
     at = end + 1;
   }
   o.err = told + o.err;
@@ -156,7 +148,7 @@ int main(int argc, char** argv) {
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && data.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
-      PrintError("edqsr: unknown option " + PrintableText(a) + "\n" + kUsage);
+      PrintError(ErrorLine("unknown option " + a) + kUsage);
       return 2;
     } else {
       names.push_back(a);
@@ -164,16 +156,16 @@ int main(int argc, char** argv) {
   }
   if (data.Requested()) {
     if (headless.Requested()) {
-      PrintError(std::string("edqsr: --keys and --screen do not go with --dump, --diff or --set\n") + kUsage);
+      PrintError(ErrorLine("--keys and --screen do not go with --dump, --diff or --set") + kUsage);
       return 2;
     }
-    DataOutcome o = data.Run(PosixFileSystem(), names, options.backup);
+    RunOutcome o = data.Run(SystemFileSystem(), names, options.backup);
     PrintOut(o.out);
     PrintError(o.err);
     return o.status;
   }
   if (names.size() > 1) {
-    PrintError(std::string("edqsr: one saved game at a time\n") + kUsage);
+    PrintError(ErrorLine("one saved game at a time") + kUsage);
     return 2;
   }
   // As typed: the start-up shows it upper-cased and finds the file from it.
@@ -194,7 +186,7 @@ int main(int argc, char** argv) {
     CountingSpeaker speaker;
     NullPresenter presenter;
     Console quiet(keys, speaker, presenter);
-    Editor ed(quiet, PosixFileSystem());
+    Editor ed(quiet, SystemFileSystem());
     try {
       SelectSaveGame(ed, commandLineName,
                      [&] { GameFile(ed.fs, ed.savePath, FileSystem::Mode::kReadWrite); });
@@ -208,7 +200,7 @@ int main(int argc, char** argv) {
   try {
     terminal = Terminal::Open();
   } catch (const std::exception& e) {
-    PrintError("edqsr: " + PrintableText(e.what()) + "\n");
+    PrintError(ErrorLine(e.what()));
     return 1;
   }
   Console console(*terminal, *terminal, *terminal);

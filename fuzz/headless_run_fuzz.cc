@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
-#include "edqsr/planets/planet_editor.h"
 #include "edqsr/program_exit.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "fuzz/memory_fs.h"
 #include "platform/headless.h"
@@ -88,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     Editor ed(hc.console, fs);
     ed.directory = "nowhere";
-    MenuActions actions;
-    actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-    actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-    actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+    const MenuActions actions = EditorMenu();
     try {
       StartUp(ed, "S.GAM", actions);
     } catch (const KeysExhausted&) {

@@ -55,9 +55,8 @@ class FileSystem {
   virtual int SyncDirectory(const std::string& directory) = 0;
 };
 
-// The real file system of the system the program is built for (the name is historical: the Windows build
-// gives its own here too).
-FileSystem& PosixFileSystem();
+// The real file system of the system the program is built for.
+FileSystem& SystemFileSystem();
 
 // The plain-words text of an errno value ("No such file or directory", "Permission denied", ...).
 std::string ErrorText(int errnoValue);

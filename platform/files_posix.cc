@@ -163,7 +163,7 @@ void FillTime(const struct stat& st, DirEntry& entry) {
 
 }  // namespace
 
-FileSystem& PosixFileSystem() {
+FileSystem& SystemFileSystem() {
   // Stateless: one shared instance is as good as many.
   static PosixFs fs;
   return fs;

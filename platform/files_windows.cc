@@ -269,7 +269,7 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
 
 }  // namespace
 
-FileSystem& PosixFileSystem() {
+FileSystem& SystemFileSystem() {
   static WindowsFs fs;
   return fs;
 }

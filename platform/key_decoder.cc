@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/ascii.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -163,13 +164,10 @@ constexpr std::array<KeyCode, 26> kAltLetters = {
     kAltN, kAltO, kAltP, kAltQ, kAltR, kAltS, kAltT, kAltU, kAltV, kAltW, kAltX, kAltY, kAltZ,
 };
 
-bool IsLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char32_t Lower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // Alt with a typed character: letters and digits have PC codes, nothing else does.
 DecodedKey AltChar(char32_t c, size_t consumed) {
-  if (IsLetter(c)) return Key(kAltLetters[Lower(c) - 'a'], consumed);
-  if (c >= '0' && c <= '9') return Key(AltDigit(static_cast<int>(c - '0')), consumed);
+  if (IsAsciiLetter(c)) return Key(kAltLetters[AsciiLower(c) - 'a'], consumed);
+  if (IsAsciiDigit(c)) return Key(AltDigit(static_cast<int>(c - '0')), consumed);
   return Swallow(consumed);
 }
 
@@ -198,11 +196,11 @@ DecodedKey CharKey(char32_t c, unsigned mods, size_t consumed) {
   }
   if (mods & kModAlt) return AltChar(c, consumed);
   if (mods & kModCtrl) {
-    if (IsLetter(c)) return Key(static_cast<KeyCode>(Lower(c) - 'a' + 1), consumed);
+    if (IsAsciiLetter(c)) return Key(static_cast<KeyCode>(AsciiLower(c) - 'a' + 1), consumed);
     if (c >= '[' && c <= '_') return Key(static_cast<KeyCode>(c & 0x1F), consumed);
     return Swallow(consumed);
   }
-  if ((mods & kModShift) && c >= 'a' && c <= 'z') c -= 32;
+  if (mods & kModShift) c = AsciiUpper(c);
   if (c == 0) return Swallow(consumed);
   if (c < 32) return Key(static_cast<KeyCode>(c), consumed);
   int code = UnicodeToCp437(c);

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ascii.h"
 #include "platform/text_screen.h"
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return lower;
-}
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -43,7 +38,7 @@ bool ColourTermIsTrueColour(std::string_view colourTerm) {
 bool LocaleIsUtf8(const TerminalEnvironment& environment) {
   for (const std::string* value : {&environment.lcAll, &environment.lcCtype, &environment.lang}) {
     if (value->empty()) continue;
-    std::string v = Lower(*value);
+    std::string v = AsciiLowerCased(*value);
     return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos;
   }
   return true;
@@ -89,7 +84,7 @@ GlyphSet DecideGlyphSet(const DisplayFacts& facts) {
 
 ConsoleModeChoice ParseConsoleMode(std::string_view value) {
   ConsoleModeChoice choice;
-  const std::string v = Lower(value);
+  const std::string v = AsciiLowerCased(value);
   if (v.empty()) {
     choice.mode = ConsoleMode::kChoose;
   } else if (v == "cells") {

@@ -6,7 +6,6 @@
 #include "edqsr/data/save_data.h"
 #include "edqsr/data/save_diff.h"
 #include "edqsr/data/save_dump.h"
-#include "samp04/text_util.h"
 
 namespace {
 
@@ -15,17 +14,17 @@ const char kDataUsage[] =
     "       edqsr --diff [--format text|json] OLD NEW\n"
     "       edqsr --set [--dry-run] [--format text|json] FIELD=VALUE ... SAVEFILE\n";
 
-DataOutcome Failed(int status, const std::string& message) {
-  return DataOutcome{status, "", "edqsr: " + PrintableText(message) + "\n"};
+RunOutcome Failed(int status, const std::string& message) {
+  return RunOutcome{status, "", ErrorLine(message)};
 }
 
-DataOutcome BadLine(const std::string& message) {
-  DataOutcome o = Failed(2, message);
+RunOutcome BadLine(const std::string& message) {
+  RunOutcome o = Failed(2, message);
   o.err += kDataUsage;
   return o;
 }
 
-DataOutcome FileFailed(int status, const FileError& e) {
+RunOutcome FileFailed(int status, const FileError& e) {
   // A conflict's message is a whole sentence that names the file.
   if (dynamic_cast<const SaveConflict*>(&e)) return Failed(status, e.Message());
   return Failed(status, e.File() + ": " + e.Message());
@@ -35,7 +34,7 @@ DataOutcome FileFailed(int status, const FileError& e) {
 std::string Told(std::initializer_list<const std::string*> notices) {
   std::string told;
   for (const std::string* n : notices)
-    if (!n->empty()) told += "edqsr: " + PrintableText(*n) + "\n";
+    if (!n->empty()) told += ErrorLine(*n);
   return told;
 }
 
@@ -72,7 +71,7 @@ bool DataCommand::TakeOption(int argc, char** argv, int& i) {
   return false;
 }
 
-DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names, bool backup) const {
+RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names, bool backup) const {
   const int errorStatus = command_ == Command::kDiff ? 2 : 1;
   if (!error_.empty()) return BadLine(error_);
   if (command_ == Command::kNone) return BadLine(stray_ + " goes with --dump, --diff or --set");
@@ -100,8 +99,8 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         }
         const GameTables tables = LoadDataTables(fs);
         const SaveData save = LoadSaveData(fs, ResolvePathNoCase(names[0]));
-        return DataOutcome{0, format == "csv" ? DumpCsv(tables, save, table) : DumpJson(tables, save),
-                           Told({&save.loadNotice})};
+        return RunOutcome{0, format == "csv" ? DumpCsv(tables, save, table) : DumpJson(tables, save),
+                          Told({&save.loadNotice})};
       }
       case Command::kDiff: {
         if (names.size() != 2) return BadLine("--diff takes two saved games, OLD and NEW");
@@ -112,8 +111,8 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
         const SaveData before = LoadSaveData(fs, ResolvePathNoCase(names[0]));
         const SaveData after = LoadSaveData(fs, ResolvePathNoCase(names[1]));
         const SaveDiff diff = DiffSaves(tables, before, after);
-        return DataOutcome{diff.Equal() ? 0 : 1, format_ == "json" ? DiffJson(diff) : DiffText(diff),
-                           Told({&before.loadNotice, &after.loadNotice})};
+        return RunOutcome{diff.Equal() ? 0 : 1, format_ == "json" ? DiffJson(diff) : DiffText(diff),
+                          Told({&before.loadNotice, &after.loadNotice})};
       }
       case Command::kSet: {
         if (names.size() < 2) return BadLine("--set takes FIELD=VALUE ... and then the saved game");
@@ -132,7 +131,7 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
           LoadEditableSave(save, fs, path);
         }
         const SaveData before = ReadSaveData(*save.game.file, save.game.planetCount);
-        DataOutcome o;
+        RunOutcome o;
         o.err = Told({&save.game.loadNotice});
         std::vector<std::string> notes;
         for (size_t k = 0; k + 1 < names.size(); ++k) {
@@ -141,13 +140,13 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
           } catch (const SetRefused& e) {
             // Refused before anything is written.
             CloseSaveGame(save.game);
-            DataOutcome refused = Failed(2, names[k] + ": " + e.what());
+            RunOutcome refused = Failed(2, names[k] + ": " + e.what());
             refused.err = o.err + refused.err;
             return refused;
           }
         }
         const SaveDiff diff = DiffSaves(tables, before, WithChanges(before, save));
-        for (const std::string& note : notes) o.err += "edqsr: " + PrintableText(note) + "\n";
+        for (const std::string& note : notes) o.err += ErrorLine(note);
         auto report = [&](const SaveDiff& d) { return format_ == "json" ? DiffJson(d) : DiffText(d); };
         if (!dryRun_) {
           try {
@@ -155,7 +154,7 @@ DataOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& nam
           } catch (const FileError& e) {
             // Each region is its own save: tell what the file holds now, as far as it can be read.
             CloseSaveGame(save.game);
-            DataOutcome failed = FileFailed(1, e);
+            RunOutcome failed = FileFailed(1, e);
             failed.err = o.err + failed.err;
             try {
               const SaveDiff done = DiffSaves(tables, before, LoadSaveData(fs, path));

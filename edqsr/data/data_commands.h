@@ -3,12 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/run_outcome.h"
 #include "platform/files.h"
-
-struct DataOutcome {
-  int status = 0;
-  std::string out, err;  // for standard output and standard error
-};
 
 class DataCommand {
  public:
@@ -20,7 +16,7 @@ class DataCommand {
   // game); `backup` false for --no-backup. Status: --dump and --set 0 done, 1 a file error, 2 a bad command
   // line or a refused assignment;
   // --diff 0 equal, 1 different, 2 any error.
-  DataOutcome Run(FileSystem& fs, const std::vector<std::string>& names, bool backup = true) const;
+  RunOutcome Run(FileSystem& fs, const std::vector<std::string>& names, bool backup = true) const;
 
  private:
   enum class Command { kNone, kDump, kDiff, kSet };

@@ -123,7 +123,7 @@ TEST(ConfigNames, ReadFromTheRecordsAfterTheHeader) {
     TempDir dir;
     dir.Write("CONFIG.QSR", c.file);  // the game writes the name in upper case
     GameTables t;
-    ReadConfigNames(t, PosixFileSystem(), dir.Path());
+    ReadConfigNames(t, SystemFileSystem(), dir.Path());
     for (size_t n = 1; n <= 8; ++n)
       EXPECT_EQ(t.configNames[n], n <= c.names.size() ? c.names[n - 1] : kUnfilled)
           << c.what << ", name " << n;
@@ -134,7 +134,7 @@ TEST(ConfigNames, MissingFileLeavesEveryNameUnfilled) {
   TempDir dir;
   GameTables t;
   t.configNames[1] = Padded("Stale");
-  ReadConfigNames(t, PosixFileSystem(), dir.Path());
+  ReadConfigNames(t, SystemFileSystem(), dir.Path());
   for (size_t n = 1; n <= 8; ++n) EXPECT_EQ(t.configNames[n], kUnfilled);
 }
 
@@ -147,7 +147,7 @@ TEST(GameTexts, SpecialsComeInNameAndDescriptionPairs) {
   TempDir dir;
   dir.Write("STARMAP.EXE", demo::StarmapFile(specials));
   GameTables t;
-  LoadGameTexts(t, PosixFileSystem(), dir.Path());
+  LoadGameTexts(t, SystemFileSystem(), dir.Path());
   EXPECT_EQ(t.specialNames[0], "No Special");
   EXPECT_EQ(t.specialTexts[0], "Nothing");
   EXPECT_EQ(t.specialNames[1], "Device 1");
@@ -169,7 +169,7 @@ TEST(GameTexts, TechnologiesAndSlotsFromTheResearchFile) {
   TempDir dir;
   dir.Write("research.lbx", demo::ResearchFile(names, used));
   GameTables t;
-  LoadGameTexts(t, PosixFileSystem(), dir.Path());
+  LoadGameTexts(t, SystemFileSystem(), dir.Path());
   EXPECT_EQ(t.techIndex[1], 0);
   EXPECT_EQ(t.techIndex[2], 1);
   EXPECT_EQ(t.techIndex[3], 0);
@@ -190,7 +190,7 @@ TEST(GameTexts, MissingOrTruncatedFilesGiveEmptyTexts) {
   starmap.resize(232412 + 6 + 10 + 2);
   dir.Write("STARMAP.EXE", starmap);
   GameTables t;
-  LoadGameTexts(t, PosixFileSystem(), dir.Path());
+  LoadGameTexts(t, SystemFileSystem(), dir.Path());
   EXPECT_EQ(t.specialNames[1], "Whole");
   EXPECT_EQ(t.specialTexts[1], "Described");
   EXPECT_EQ(t.specialNames[2], "Cu");  // no zero byte before the end of the file
@@ -203,7 +203,7 @@ TEST(GameTexts, MissingOrTruncatedFilesGiveEmptyTexts) {
 
   TempDir empty;
   GameTables none;
-  LoadGameTexts(none, PosixFileSystem(), empty.Path());
+  LoadGameTexts(none, SystemFileSystem(), empty.Path());
   EXPECT_EQ(none.specialNames[0], "No Special");
   EXPECT_EQ(none.specialTexts[0], "Nothing");
   EXPECT_EQ(none.specialNames[1], "");

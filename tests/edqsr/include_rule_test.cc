@@ -1,6 +1,6 @@
 // The folders include one way only: platform <- samp04 <- edqsr <- the editors, the key-help boxes over
-// samp04, and only main.cc and the data commands at the top see everything. Read from the sources
-// themselves, so a wrong include fails here rather than waiting to be noticed.
+// samp04, and only the top (main.cc, the menu wiring in app/) and the data commands see everything. Read from
+// the sources themselves, so a wrong include fails here rather than waiting to be noticed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,7 @@ const char* const kEditors[] = {"planets", "ships", "empire"};
 std::string LayerOf(const std::string& path) {
   for (const char* low : {"platform", "samp04", "qsr_b_01"})
     if (path.starts_with(std::string(low) + "/")) return low;
-  if (path == "edqsr/main.cc") return "top";
+  if (path == "edqsr/main.cc" || path.starts_with("edqsr/app/")) return "top";
   if (!path.starts_with("edqsr/")) return "";
   std::string rest = path.substr(6);
   size_t slash = rest.find('/');
@@ -85,6 +85,8 @@ TEST(IncludeRule, TheRuleItselfKnowsTheLayers) {
       {"edqsr/ships/ship_editor.cc", "edqsr/data/dump.h", false},
       {"edqsr/data/dump.cc", "edqsr/planets/planet_record.h", true},
       {"edqsr/main.cc", "edqsr/empire/main_data_editor.h", true},
+      {"edqsr/app/editor_menu.cc", "edqsr/ships/ship_editor.h", true},
+      {"edqsr/start_up.cc", "edqsr/app/editor_menu.h", false},
       {"edqsr/empire/main_data_editor.cc", "edqsr/main.cc", false},
   };
   for (const auto& c : cases) {

@@ -44,7 +44,7 @@ struct CutSave {
     fresh = dir.Read("S.GAM");
   }
   std::string Load(SaveGame& game) {
-    LoadPlanets(game, PosixFileSystem(), dir.File("S.GAM"));
+    LoadPlanets(game, SystemFileSystem(), dir.File("S.GAM"));
     std::string notice = game.loadNotice;
     CloseSaveGame(game);
     return notice;

@@ -44,7 +44,7 @@ class SaveCheckTest : public ::testing::Test {
   CountingSpeaker speaker;
   SeenPresenter presenter;
   Console console{keys, speaker, presenter};
-  Editor ed{console, PosixFileSystem()};
+  Editor ed{console, SystemFileSystem()};
   demo::Bytes theirs;
 };
 

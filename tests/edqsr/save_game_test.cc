@@ -54,7 +54,7 @@ TEST(LoadPlanetsTest, CountsLetterRecordsAndRoundsTheCount) {
     dir.Write("S.GAM", demo::SaveWithPlanets(names));
 
     SaveGame game;
-    LoadPlanets(game, PosixFileSystem(), dir.File("S.GAM"));
+    LoadPlanets(game, SystemFileSystem(), dir.File("S.GAM"));
     EXPECT_EQ(game.planetCount, c.count);
     EXPECT_EQ(game.lastRecordPosition, 1 + 184 * c.found);
     for (int i = 1; i <= c.found; ++i) {
@@ -76,10 +76,10 @@ TEST(LoadPlanetsTest, RefusesFilesItCannotUseAndKeepsThemUntouched) {
   dir.Write("GOOD.GAM", demo::DemoSaveGame(1));
 
   SaveGame game;
-  LoadPlanets(game, PosixFileSystem(), dir.File("GOOD.GAM"));
-  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("SHORT.GAM")); }),
+  LoadPlanets(game, SystemFileSystem(), dir.File("GOOD.GAM"));
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, SystemFileSystem(), dir.File("SHORT.GAM")); }),
             "not a saved game (50599 bytes, at least 50600 expected)");
-  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("MISSING.GAM")); }),
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, SystemFileSystem(), dir.File("MISSING.GAM")); }),
             "No such file or directory");
   FaultyFileSystem unreadable;
   unreadable.FailNth(Call::kOpen, 1, EACCES);
@@ -104,11 +104,11 @@ TEST(LoadPlanetsTest, ALoadReplacesTheOpenGameWholeOrNotAtAll) {
   dir.Write("PROGRAM.GAM", program);
 
   SaveGame game;
-  LoadPlanets(game, PosixFileSystem(), dir.File("BIG.GAM"));
+  LoadPlanets(game, SystemFileSystem(), dir.File("BIG.GAM"));
   LoadEmpireData(game);
   game.planetaryReserves = 77;
   game.backupMade = true;
-  LoadPlanets(game, PosixFileSystem(), dir.File("SMALL.GAM"));
+  LoadPlanets(game, SystemFileSystem(), dir.File("SMALL.GAM"));
   EXPECT_EQ(game.planetCount, 5);
   EXPECT_EQ(game.planetaryReserves, 0);
   EXPECT_FALSE(game.backupMade);
@@ -121,7 +121,7 @@ TEST(LoadPlanetsTest, ALoadReplacesTheOpenGameWholeOrNotAtAll) {
 
   const auto planets = game.planets;
   const KnownBytes known = game.known;
-  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File("PROGRAM.GAM")); }),
+  EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, SystemFileSystem(), dir.File("PROGRAM.GAM")); }),
             "not a saved game (a DOS or Windows program)");
   ASSERT_TRUE(game.file);
   EXPECT_EQ(game.file->Path(), dir.File("SMALL.GAM"));
@@ -162,7 +162,7 @@ TEST(LoadPlanetsTest, RefusesTheGamesOwnFilesProgramsAndArchives) {
     SCOPED_TRACE(c.name);
     dir.Write(c.name, c.bytes);
     SaveGame game;
-    EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, PosixFileSystem(), dir.File(c.name)); }),
+    EXPECT_EQ(ErrorMessage([&] { LoadPlanets(game, SystemFileSystem(), dir.File(c.name)); }),
               *c.message ? c.message : "(no error)");
     CloseSaveGame(game);
     EXPECT_EQ(dir.Read(c.name), c.bytes);
@@ -173,7 +173,7 @@ TEST(LoadEmpireDataTest, ReadsTreasuryAndResearch) {
   TempDir dir;
   dir.Write("S.GAM", demo::DemoSaveGame(3));
   SaveGame game;
-  LoadPlanets(game, PosixFileSystem(), dir.File("S.GAM"));
+  LoadPlanets(game, SystemFileSystem(), dir.File("S.GAM"));
   LoadEmpireData(game);
   EXPECT_EQ(game.planetaryReserves, demo::DemoReserves(3));
   EXPECT_EQ(game.researchRecord, demo::DemoResearch(3));
@@ -201,7 +201,7 @@ class SaveWriteTest : public ::testing::Test {
 };
 
 TEST_F(SaveWriteTest, WritePlanetsChangesOnlyTheCountedRecords) {
-  Load(PosixFileSystem());
+  Load(SystemFileSystem());
   game.planets[1][58] = 0x42;
   game.planets[108][100] = 1;
   game.planets[109][0] = 'Q';  // beyond the count: never written
@@ -217,7 +217,7 @@ TEST_F(SaveWriteTest, WritePlanetsChangesOnlyTheCountedRecords) {
 TEST_F(SaveWriteTest, WritePlanetsLeavesRecordsBeyondARoundedCount) {
   demo::Bytes thirty = demo::SaveWithPlanets(LetterNames(30));
   dir.Write("S.GAM", thirty);
-  Load(PosixFileSystem());
+  Load(SystemFileSystem());
   ASSERT_EQ(game.planetCount, 24);
   game.planets[24][20] ^= 0xFF;
   game.planets[25][20] ^= 0xFF;
@@ -227,7 +227,7 @@ TEST_F(SaveWriteTest, WritePlanetsLeavesRecordsBeyondARoundedCount) {
 }
 
 TEST_F(SaveWriteTest, WriteEmpireDataChangesOnlyItsTwoRegions) {
-  Load(PosixFileSystem());
+  Load(SystemFileSystem());
   game.planetaryReserves = -2;
   game.researchRecord[95] ^= 0x5A;
   WriteEmpireData(game);
@@ -339,7 +339,7 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"S.GAM", "S.GAM.bak", "AWAY.GAM"}) fsys::remove(dir.File(name));
     dir.Write("S.GAM", original);
-    Load(PosixFileSystem());
+    Load(SystemFileSystem());
     game.planets[2][60] ^= 0xFF;
     c.change();
     if (std::exchange(notOnThisSystem, false)) continue;
@@ -371,9 +371,9 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
 
 TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {
   dir.Write("OTHER.GAM", demo::DemoSaveGame(5));
-  Load(PosixFileSystem());
+  Load(SystemFileSystem());
   game.planets[3][58] ^= 0xFF;
-  LoadPlanets(game, PosixFileSystem(), dir.File("OTHER.GAM"));
+  LoadPlanets(game, SystemFileSystem(), dir.File("OTHER.GAM"));
   LoadEmpireData(game);
   EXPECT_EQ(game.planets[3], demo::DemoPlanet(5, 3));
   EXPECT_EQ(game.planetaryReserves, demo::DemoReserves(5));
@@ -403,7 +403,7 @@ TEST(DemoGameTest, EverySavedGameLoadsWithAllOwnersDesignsAndResearch) {
   for (const std::string& name : byAge) {
     SCOPED_TRACE(name);
     SaveGame game;
-    LoadPlanets(game, PosixFileSystem(), dir.File(name));
+    LoadPlanets(game, SystemFileSystem(), dir.File(name));
     LoadEmpireData(game);
     EXPECT_EQ(game.planetCount, 108);
     std::set<int> owners;

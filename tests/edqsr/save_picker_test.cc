@@ -81,7 +81,7 @@ struct Picker {
   const TextScreen& Screen() { return hc.console.Text(); }
 
   HeadlessConsole hc;
-  Editor ed{hc.console, PosixFileSystem()};
+  Editor ed{hc.console, SystemFileSystem()};
 };
 
 TEST(CommandLineNameTest, DropsLeadingBlanksAndUpperCases) {
@@ -161,7 +161,7 @@ TEST(FindSaveGames, ListsMatchingFilesSortedWithTheirTimes) {
   dir.Write("notes.txt", {1});
   mkdir(dir.File("folder.gam").c_str(), 0755);
   HeadlessConsole hc;
-  Editor ed(hc.console, PosixFileSystem());
+  Editor ed(hc.console, SystemFileSystem());
   ed.directory = dir.Path();
   FindSaveGames(ed);
   ASSERT_EQ(Names(ed.files), (std::vector<std::string>{"SAVE3.GAM", "SAVE7.GAM", "save1.gam"}));
@@ -176,7 +176,7 @@ TEST(FindSaveGames, KeepsTheFirstTenInNameOrder) {
   for (int i : {12, 3, 11, 7, 1, 9, 5, 10, 2, 8, 4, 6})
     dir.Write("G" + std::to_string(100 + i) + ".GAM", {1});
   HeadlessConsole hc;
-  Editor ed(hc.console, PosixFileSystem());
+  Editor ed(hc.console, SystemFileSystem());
   ed.directory = dir.Path();
   FindSaveGames(ed);
   std::vector<std::string> expected;
@@ -189,7 +189,7 @@ TEST(FindSaveGames, NothingFoundWritesNoFilesAndEnds) {
   dir.Write(".only.gam", {1});
   dir.Write("save1.bak", {1});
   HeadlessConsole hc;
-  Editor ed(hc.console, PosixFileSystem());
+  Editor ed(hc.console, SystemFileSystem());
   ed.directory = dir.Path();
   ed.Screen().Locate(3, 1);
   try {

@@ -91,7 +91,7 @@ TEST(GameFileTest, FailuresCarryTheFileNameAndPlainWords) {
 TEST(GameFileTest, PositionedTransfersAndSize) {
   TempDir dir;
   dir.Write("G", std::vector<uint8_t>(10, 0));
-  GameFile f(PosixFileSystem(), dir.File("G"), FileSystem::Mode::kReadWrite);
+  GameFile f(SystemFileSystem(), dir.File("G"), FileSystem::Mode::kReadWrite);
   f.WriteAt(4, "\x01\x02\x03", 3);
   f.Sync();
   uint8_t back[3] = {};
@@ -106,7 +106,7 @@ TEST(GameFileTest, PositionedTransfersAndSize) {
 // The seam's identity tells a file kept at its name from one replaced, deleted or changed in length.
 TEST(FileSystemTest, IdentityFollowsTheFileNotTheName) {
   TempDir dir;
-  FileSystem& fs = PosixFileSystem();
+  FileSystem& fs = SystemFileSystem();
   dir.Write("G", std::vector<uint8_t>(10, 0));
   GameFile f(fs, dir.File("G"), FileSystem::Mode::kReadWrite);
   FileIdentity open = f.Identity(), named;
@@ -135,7 +135,7 @@ TEST(FileSystemTest, IdentityFollowsTheFileNotTheName) {
 
 TEST(FileSystemTest, CreateEmptiesAndDirectoriesFlush) {
   TempDir dir;
-  FileSystem& fs = PosixFileSystem();
+  FileSystem& fs = SystemFileSystem();
   dir.Write("SIDE", std::vector<uint8_t>(10, 9));
   {
     GameFile side(fs, dir.File("SIDE"), FileSystem::Mode::kCreate);
@@ -157,9 +157,9 @@ TEST(ReadWholeFileTest, ReadsAllOrReportsFailure) {
   TempDir dir;
   dir.Write("DATA", {1, 2, 3});
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadWholeFile(PosixFileSystem(), dir.File("DATA"), bytes));
+  EXPECT_TRUE(ReadWholeFile(SystemFileSystem(), dir.File("DATA"), bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_FALSE(ReadWholeFile(PosixFileSystem(), dir.File("MISSING"), bytes));
+  EXPECT_FALSE(ReadWholeFile(SystemFileSystem(), dir.File("MISSING"), bytes));
   FaultyFileSystem fs;
   fs.FailNth(Call::kRead, 1, EIO);
   EXPECT_FALSE(ReadWholeFile(fs, dir.File("DATA"), bytes));

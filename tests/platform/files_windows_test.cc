@@ -11,7 +11,7 @@ namespace {
 
 std::string ErrorOf(const std::string& path) {
   try {
-    GameFile f(PosixFileSystem(), path, FileSystem::Mode::kReadWrite);
+    GameFile f(SystemFileSystem(), path, FileSystem::Mode::kReadWrite);
   } catch (const FileError& e) {
     return e.Message();
   }
@@ -38,7 +38,7 @@ TEST(WindowsFiles, DevicesAndDirectoriesAreNeverOpenedAsSaves) {
 TEST(WindowsFiles, TheGameReadsAndWritesTheSaveWhileItIsOpen) {
   TempDir dir;
   dir.Write("S.GAM", {1, 2, 3, 4});
-  GameFile f(PosixFileSystem(), dir.File("S.GAM"), FileSystem::Mode::kReadWrite);
+  GameFile f(SystemFileSystem(), dir.File("S.GAM"), FileSystem::Mode::kReadWrite);
   {
     std::fstream game(dir.File("S.GAM"), std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(game.good());
@@ -61,7 +61,7 @@ TEST(WindowsFiles, NamesAreUtf8Inside) {
   EXPECT_EQ(found[0].name, name);
   EXPECT_EQ(ResolvePathNoCase(dir.File("\xc3\x89TOILE.GAM")), dir.File(name));
   std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadWholeFile(PosixFileSystem(), dir.File(name), bytes));
+  EXPECT_TRUE(ReadWholeFile(SystemFileSystem(), dir.File(name), bytes));
   EXPECT_EQ(bytes, (std::vector<uint8_t>{'x', 'y'}));
 }
 

@@ -11,7 +11,7 @@ class FaultyFileSystem : public FileSystem {
  public:
   enum class Call { kOpen, kRead, kWrite, kSync, kSize, kClose, kIdentify, kRemove, kSyncDirectory, kCount };
 
-  explicit FaultyFileSystem(FileSystem& real = PosixFileSystem()) : real_(real) {}
+  explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
 
   // The nth call of that kind from now on (1 = the next one) fails with -errnoValue.
   void FailNth(Call call, int n, int errnoValue) {

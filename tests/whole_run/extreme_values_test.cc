@@ -6,10 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
-#include "edqsr/planets/planet_editor.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
@@ -139,12 +137,9 @@ TEST_P(ExtremeValues, EveryEditorAndViewDrawsAndSavesOnlyItsRegions) {
   CountingSpeaker speaker;
   WatchingPresenter presenter;
   Console console(keys, speaker, presenter);
-  Editor ed(console, PosixFileSystem());
+  Editor ed(console, SystemFileSystem());
   ed.directory = dir.Path();
-  MenuActions actions;
-  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  const MenuActions actions = EditorMenu();
   StartUp(ed, "X.GAM", actions);
 
   EXPECT_EQ(keys.Remaining(), 0u) << "the walk ended early";

@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
-#include "edqsr/planets/planet_editor.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
@@ -73,10 +71,7 @@ RunResult RunProgram(FileSystem& fs, const TempDir& dir, const std::vector<KeyCo
   for (KeyCode k : keys) hc.keys.Push(k);
   Editor ed(hc.console, fs);
   ed.directory = dir.Path();
-  MenuActions actions;
-  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
+  const MenuActions actions = EditorMenu();
   RunResult r;
   try {
     StartUp(ed, kSave, actions);

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/editor.h"
-#include "edqsr/empire/main_data_editor.h"
 #include "edqsr/game_tables.h"
-#include "edqsr/planets/planet_editor.h"
 #include "edqsr/save_game.h"
-#include "edqsr/ships/ship_editor.h"
 #include "edqsr/start_up.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
@@ -44,7 +42,7 @@ TEST(TruncatedSaveGame, EveryLengthBelowTheDesignRegionsEndIsRefusedAndLeftAsItW
     }
     SaveGame game;
     try {
-      LoadPlanets(game, PosixFileSystem(), path);
+      LoadPlanets(game, SystemFileSystem(), path);
       FAIL() << length << " bytes loaded";
     } catch (const FileError& e) {
       ASSERT_EQ(e.File(), path);
@@ -63,14 +61,6 @@ TEST(TruncatedSaveGame, EveryLengthBelowTheDesignRegionsEndIsRefusedAndLeftAsItW
 }
 
 // The whole program on a headless console, as the real entry runs it.
-MenuActions Editors() {
-  MenuActions actions;
-  actions.planets = [](Editor& e, ListWindow& w) { RunPlanetEditor(e, w); };
-  actions.ships = [](Editor& e) { RunShipDesignEditor(e); };
-  actions.empire = [](Editor& e) { RunMainDataEditor(e); };
-  return actions;
-}
-
 TEST(TruncatedSaveGame, TheProgramEndsWithTheRefusalBeforeShowingAnything) {
   for (int64_t length : {0, 1, 184, 29800, 50599}) {
     SCOPED_TRACE(length);
@@ -80,10 +70,10 @@ TEST(TruncatedSaveGame, TheProgramEndsWithTheRefusalBeforeShowingAnything) {
     dir.Write("SHORT.GAM", cut);
     HeadlessConsole hc;
     hc.keys.Push({kEnter, kAltS, kEsc, kF2, kAltS, kEsc, kEsc, 'y'});
-    Editor ed(hc.console, PosixFileSystem());
+    Editor ed(hc.console, SystemFileSystem());
     ed.directory = dir.Path();
     try {
-      StartUp(ed, "SHORT.GAM", Editors());
+      StartUp(ed, "SHORT.GAM", EditorMenu());
       FAIL() << "loaded";
     } catch (const FileError& e) {
       EXPECT_EQ(e.Message(), RefusalFor(length));
@@ -105,9 +95,9 @@ TEST(TruncatedSaveGame, ShortestAndLongFilesLoadAndSaveEveryRegionWithoutChangin
     hc.keys.Push({kEnter, 'p', kCtrlY, '9', kEnter, kAltS, kEsc, kF2, kDown, kDel, kAltS, kEsc, kF1});
     hc.keys.Push(
         {kDown, kDown, kDown, kDown, kDown, 'e', kCtrlY, '4', '3', '2', '1', kEnter, kEsc, kEsc, 'y'});
-    Editor ed(hc.console, PosixFileSystem());
+    Editor ed(hc.console, SystemFileSystem());
     ed.directory = dir.Path();
-    StartUp(ed, "EDGE.GAM", Editors());
+    StartUp(ed, "EDGE.GAM", EditorMenu());
     const demo::Bytes after = dir.Read("EDGE.GAM");
     ASSERT_EQ(after.size(), size);
     // Only bytes inside the three regions changed, and each region did change.
@@ -144,7 +134,7 @@ TEST(OddDataFiles, ConfigurationAtEveryLengthGivesCutNamesOrNone) {
       SCOPED_TRACE(std::to_string(fill) + " x " + std::to_string(length));
       dir.Write("CONFIG.QSR", Filled(length, fill));
       GameTables t;
-      ReadConfigNames(t, PosixFileSystem(), dir.Path());
+      ReadConfigNames(t, SystemFileSystem(), dir.Path());
       // Records begin at 34, one every 20 bytes; a letter-filled one is its bytes padded with blanks.
       size_t records = length > 34 ? std::min<size_t>((length - 34 + 19) / 20, 8) : 0;
       for (size_t n = 1; n <= 8; ++n) {
@@ -170,7 +160,7 @@ TEST(OddDataFiles, StarmapAndResearchAtEveryLengthAroundTheirTextsGiveCutOrEmpty
       SCOPED_TRACE("starmap " + std::to_string(fill) + " x " + std::to_string(length));
       starmapDir.Write("STARMAP.EXE", Filled(length, fill));
       GameTables t;
-      LoadGameTexts(t, PosixFileSystem(), starmapDir.Path());
+      LoadGameTexts(t, SystemFileSystem(), starmapDir.Path());
       ++tried;
       // Without a zero byte the first name runs to the end of the file, kept to 255 characters.
       size_t first = length > 232412 ? std::min<size_t>(length - 232412, 255) : 0;
@@ -183,7 +173,7 @@ TEST(OddDataFiles, StarmapAndResearchAtEveryLengthAroundTheirTextsGiveCutOrEmpty
       SCOPED_TRACE("research " + std::to_string(fill) + " x " + std::to_string(length));
       researchDir.Write("RESEARCH.LBX", Filled(length, fill));
       GameTables t;
-      LoadGameTexts(t, PosixFileSystem(), researchDir.Path());
+      LoadGameTexts(t, SystemFileSystem(), researchDir.Path());
       ++tried;
       size_t first = length > 2416 ? std::min<size_t>(length - 2416, 255) : 0;
       ASSERT_EQ(t.techNames[1], std::string(first, static_cast<char>(fill)));
@@ -209,8 +199,8 @@ TEST(OddDataFiles, FifosDirectoriesAndDevicesNeitherHangNorLoad) {
 
   GameTables t;
   auto loading = std::async(std::launch::async, [&] {
-    ReadConfigNames(t, PosixFileSystem(), dir.Path());
-    LoadGameTexts(t, PosixFileSystem(), dir.Path());
+    ReadConfigNames(t, SystemFileSystem(), dir.Path());
+    LoadGameTexts(t, SystemFileSystem(), dir.Path());
   });
   if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     // Let each waiting open go on, so the test can end.
@@ -237,7 +227,7 @@ TEST(OddDataFiles, FifosDirectoriesAndDevicesNeitherHangNorLoad) {
     SCOPED_TRACE(r.path);
     SaveGame game;
     try {
-      LoadPlanets(game, PosixFileSystem(), r.path);
+      LoadPlanets(game, SystemFileSystem(), r.path);
       ADD_FAILURE() << "loaded";
     } catch (const FileError& e) {
       EXPECT_EQ(e.Message(), r.message);

@@ -325,7 +325,7 @@ TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
 namespace {
 
 // The data commands in this process, on a file system a test can fail or change under them.
-DataOutcome RunData(FileSystem& fs, const std::vector<std::string>& args) {
+RunOutcome RunData(FileSystem& fs, const std::vector<std::string>& args) {
   std::vector<std::string> copy = args;
   std::vector<char*> argv{const_cast<char*>("edqsr")};
   for (std::string& a : copy) argv.push_back(a.data());
@@ -350,7 +350,7 @@ TEST(DataSet, ASaveChangedByAnotherProgramMeanwhileIsNotOverwritten) {
     if (call == FaultyFileSystem::Call::kIdentify && n == identifiesToLoad + 1)
       g.dir.Write("SAVE1.GAM", theirs);
   };
-  DataOutcome o = RunData(changing, {"--set", "treasury=5", save});
+  RunOutcome o = RunData(changing, {"--set", "treasury=5", save});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("SAVE1.GAM was changed by another program"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("nothing was written"), std::string::npos) << o.err;
@@ -369,7 +369,7 @@ TEST(DataSet, AFailedLaterSaveReportsWhatWasWritten) {
 
   FaultyFileSystem full;
   full.FailFrom(FaultyFileSystem::Call::kWrite, writesOfOneSave + 1, ENOSPC);
-  DataOutcome o = RunData(full, {"--set", "planet:12.actualPop=135", "treasury=5", save});
+  RunOutcome o = RunData(full, {"--set", "planet:12.actualPop=135", "treasury=5", save});
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
   EXPECT_TRUE(o.out.starts_with("planet 12 ")) << o.out;

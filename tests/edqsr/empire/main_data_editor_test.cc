@@ -79,7 +79,7 @@ class MainDataEditorTest : public ::testing::Test {
 
   TempDir dir;
   HeadlessConsole hc;
-  Editor ed{hc.console, PosixFileSystem()};
+  Editor ed{hc.console, SystemFileSystem()};
 };
 
 // A whole row as it looks: the text followed by blanks up to column 80.

@@ -14,7 +14,7 @@ namespace pf = planet_field;
 
 struct PlanetFixture {
   // `count` planets named "Orb1", "Orb2", ... with owner (n mod 7) - 1, both copies alike.
-  explicit PlanetFixture(int count) : ed(hc.console, PosixFileSystem()) {
+  explicit PlanetFixture(int count) : ed(hc.console, SystemFileSystem()) {
     LoadStaticTables(ed.tables);
     for (int n = 1; n <= count; ++n) {
       PlanetRecord& r = ed.save.planets[n];

@@ -339,7 +339,7 @@ TEST(PlanetListScreen, EachKeyRedrawsFromItsLevel) {
     NullPresenter presenter;
     Console console(keyboard, speaker, presenter);
     PlanetFixture fx(30);
-    Editor ed(console, PosixFileSystem());
+    Editor ed(console, SystemFileSystem());
     ed.save = std::move(fx.ed.save);
     ed.tables = fx.ed.tables;
     ed.planetList = fx.ed.planetList;

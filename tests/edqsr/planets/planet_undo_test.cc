@@ -25,7 +25,7 @@ class ScreenLog : public Presenter {
 };
 
 struct UndoFixture {
-  UndoFixture() : console(keys, speaker, log), ed(console, PosixFileSystem()) {
+  UndoFixture() : console(keys, speaker, log), ed(console, SystemFileSystem()) {
     dir.Write("game2.gam", demo::DemoSaveGame(2));
     LoadStaticTables(ed.tables);
     LoadPlanets(ed.save, ed.fs, dir.File("game2.gam"));

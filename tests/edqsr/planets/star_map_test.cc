@@ -19,7 +19,7 @@ using planet_field::kYpos;
 
 struct MapFixture {
   HeadlessConsole hc;
-  Editor ed{hc.console, PosixFileSystem()};
+  Editor ed{hc.console, SystemFileSystem()};
   std::vector<int16_t> order{0};  // position 0 unused
 
   // Adds a planet in file order and shows it at the next list position.

@@ -86,7 +86,7 @@ inline void PutDesign(std::vector<uint8_t>& file, int n, const ShipDesign& d) {
 
 // An editor over a saved game in a temporary directory, with the invented tables.
 struct DesignEditorFixture {
-  explicit DesignEditorFixture(std::vector<uint8_t> bytes, FileSystem& fs = PosixFileSystem())
+  explicit DesignEditorFixture(std::vector<uint8_t> bytes, FileSystem& fs = SystemFileSystem())
       : original(std::move(bytes)), ed(hc.console, fs) {
     dir.Write("game1.gam", original);
     FillDesignTables(ed.tables);

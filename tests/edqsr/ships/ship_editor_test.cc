@@ -126,7 +126,7 @@ TEST(ShipDesignBrowsing, StayingOnADesignReadsItAgainButOtherKeysDoNot) {
     DesignEditorFixture fx(GameBytes(SixDesigns()));
     RenamingKeyboard keyboard({c.key}, fx.dir);
     Console console(keyboard, fx.hc.speaker, fx.hc.presenter);
-    Editor ed(console, PosixFileSystem());
+    Editor ed(console, SystemFileSystem());
     FillDesignTables(ed.tables);
     ed.save = std::move(fx.ed.save);
     EXPECT_THROW(RunShipDesignEditor(ed), KeysExhausted);
