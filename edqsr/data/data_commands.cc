@@ -10,7 +10,7 @@
 namespace {
 
 const char kDataUsage[] =
-    "usage: edqsr --dump [--format json|csv --table planets|ships|research] SAVEFILE\n"
+    "usage: edqsr --dump [--format json|csv --table planets|designs|research] SAVEFILE\n"
     "       edqsr --diff [--format text|json] OLD NEW\n"
     "       edqsr --set [--dry-run] [--format text|json] FIELD=VALUE ... SAVEFILE\n";
 
@@ -87,12 +87,12 @@ RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& name
         if (format == "csv") {
           if (table_ == "planets") {
             table = CsvTable::kPlanets;
-          } else if (table_ == "ships") {
-            table = CsvTable::kShips;
+          } else if (table_ == "designs" || table_ == "ships") {  // "ships" before 0.2
+            table = CsvTable::kDesigns;
           } else if (table_ == "research") {
             table = CsvTable::kResearch;
           } else {
-            return BadLine("--format csv needs --table planets, ships or research");
+            return BadLine("--format csv needs --table planets, designs or research");
           }
         } else if (!table_.empty()) {
           return BadLine("--table goes with --format csv");
@@ -119,6 +119,20 @@ RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& name
         if (!format_.empty() && format_ != "text" && format_ != "json")
           return BadLine("--set --format is text or json");
         if (!table_.empty()) return BadLine("--table goes with --dump --format csv");
+        // Every assignment is read before the saved game is: a slip on the command line touches no file.
+        std::vector<Assignment> assignments;
+        for (size_t k = 0; k + 1 < names.size(); ++k) {
+          try {
+            assignments.push_back(ParseAssignment(names[k]));
+          } catch (const SetRefused& e) {
+            return BadLine(names[k] + ": " + e.what());
+          }
+        }
+        try {
+          ParseAssignment(names.back());
+          return BadLine("the saved game goes last, after the assignments: " + names.back());
+        } catch (const SetRefused&) {
+        }
         const GameTables tables = LoadDataTables(fs);
         // A dry run opens the file the way a dump does: it can only read.
         ReadOnlyFileSystem readOnly(fs);
@@ -134,13 +148,13 @@ RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& name
         RunOutcome o;
         o.err = Told({&save.game.loadNotice});
         std::vector<std::string> notes;
-        for (size_t k = 0; k + 1 < names.size(); ++k) {
+        for (const Assignment& a : assignments) {
           try {
-            ApplyAssignment(tables, save, names[k], notes);
+            ApplyAssignment(tables, save, a, notes);
           } catch (const SetRefused& e) {
             // Refused before anything is written.
             CloseSaveGame(save.game);
-            RunOutcome refused = Failed(2, names[k] + ": " + e.what());
+            RunOutcome refused = Failed(2, a.text + ": " + e.what());
             refused.err = o.err + refused.err;
             return refused;
           }
@@ -182,7 +196,7 @@ RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& name
 std::string DataHelp() {
   return "Saved games as data (nothing is drawn; the file names are matched without regard to case):\n"
          "  --dump SAVEFILE          every known field as one JSON document (keys listed in the README)\n"
-         "  --format csv --table planets|ships|research\n"
+         "  --format csv --table planets|designs|research\n"
          "                           with --dump: one table as CSV, a header row first\n"
          "  --diff OLD NEW           the fields that differ, one line each; status 0 equal, 1 different,\n"
          "                           2 an error; --format json for a JSON document\n"

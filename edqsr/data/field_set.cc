@@ -58,23 +58,15 @@ const char* KindWord(RecordKind kind) {
     case RecordKind::kDesign:
       return "design";
     case RecordKind::kResearch:
-      return "research field";
+      return "research";
     case RecordKind::kTreasury:
       return "treasury";
   }
   return "";
 }
 
-// The value a field gets: rounded as the screens round, then kept in the field's range.
-int64_t KeptValue(const NamedField& nf, double value, const std::string& where,
-                  std::vector<std::string>& notes) {
-  const int64_t rounded = RoundToRange(value, INT64_MIN / 2, INT64_MAX / 2);
-  const int64_t kept = RoundToRange(value, nf.lo, nf.hi);
-  if (rounded != kept) {
-    notes.push_back(where + ": " + std::string(nf.key) + " is kept in " + std::to_string(nf.lo) + ".." +
-                    std::to_string(nf.hi) + "; " + std::to_string(kept) + " is stored");
-  }
-  return kept;
+std::string Plural(RecordKind kind, size_t count) {
+  return std::to_string(count) + " " + KindWord(kind) + (count == 1 ? "" : "s");
 }
 
 // A CP437 text from the command line's UTF-8, refused when a character has no CP437 form.
@@ -85,31 +77,335 @@ std::string Cp437Text(std::string_view utf8) {
   return bytes;
 }
 
-// The assignment taken apart: kind, selector, field key, value.
-struct Parsed {
-  RecordKind kind = RecordKind::kTreasury;
-  std::string selector;  // number, name, or "*key=value"; empty for the treasury
-  bool quotedName = false;
-  std::string key;
-  std::string value;
-};
+bool IsKeyChar(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
 bool KnownKey(RecordKind kind, std::string_view key) {
   return (key == "name" && (kind == RecordKind::kPlanet || kind == RecordKind::kDesign)) ||
          FindField(kind, key) != nullptr;
 }
 
-Parsed Parse(std::string_view text) {
-  Parsed p;
+// A record's name without the blanks a stored name may end with, for matching.
+std::string MatchText(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The numbered records of a kind: planets 1..count, designs 1-6, technology fields 1-6, the treasury 0.
+struct Records {
+  const GameTables& tables;
+  EditableSave& save;
+  RecordKind kind;
+
+  int Count() const {
+    switch (kind) {
+      case RecordKind::kPlanet:
+        return save.game.planetCount;
+      case RecordKind::kDesign:
+        return kDesignCount;
+      case RecordKind::kResearch:
+        return kTechFieldCount;
+      case RecordKind::kTreasury:
+        return 0;
+    }
+    return 0;
+  }
+  int64_t Get(int n, const NamedField& nf) const {
+    switch (kind) {
+      case RecordKind::kPlanet:
+        return GetPlanetField(save.game.planets[n], nf.field);
+      case RecordKind::kDesign:
+        return GetDesignField(save.designs[n], nf.field);
+      case RecordKind::kResearch:
+        return GetField(save.game.researchRecord, ResearchElement(nf, n));
+      case RecordKind::kTreasury:
+        return save.game.planetaryReserves;
+    }
+    return 0;
+  }
+  void Put(int n, const NamedField& nf, int64_t v) const {
+    switch (kind) {
+      case RecordKind::kPlanet:
+        SetPlanetField(save.game.planets[n], nf.field, static_cast<int>(v));
+        save.planetsChanged = true;
+        break;
+      case RecordKind::kDesign:
+        SetDesignField(save.designs[n], nf.field, static_cast<int>(v));
+        save.designChanged[n] = true;
+        break;
+      case RecordKind::kResearch:
+        SetField(save.game.researchRecord, ResearchElement(nf, n), static_cast<int32_t>(v));
+        save.empireChanged = true;
+        break;
+      case RecordKind::kTreasury:
+        save.game.planetaryReserves = static_cast<int32_t>(v);
+        save.empireChanged = true;
+        break;
+    }
+  }
+  std::string Name(int n) const {
+    switch (kind) {
+      case RecordKind::kPlanet:
+        return PlanetName(save.game.planets[n]);
+      case RecordKind::kDesign:
+        return DesignName(save.designs[n]);
+      case RecordKind::kResearch:
+        return n < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[n] : "";
+      case RecordKind::kTreasury:
+        return "";
+    }
+    return "";
+  }
+  std::string Label(int n) const {
+    if (kind == RecordKind::kTreasury) return "treasury";
+    if (kind == RecordKind::kResearch) return "research " + TextOf(Name(n));
+    return std::string(KindWord(kind)) + " " + std::to_string(n);
+  }
+};
+
+// The number a value text stands for in field `nf` of record n: a number, or a name of the field's table.
+std::optional<double> NumberOrName(const Records& r, const NamedField& nf, std::string_view text, int n) {
+  if (const auto number = ParseNumber(text)) return number;
+  if (const auto named = ValueOfName(r.tables, r.kind, nf.key, Unquoted(text), n)) return double(*named);
+  return std::nullopt;
+}
+
+// Arithmetic on numbers and the record's fields: + - * /, unary minus, parentheses.
+class Expression {
+ public:
+  Expression(const Records& r, int n, std::string_view text) : r_(r), n_(n), text_(text) {}
+
+  std::optional<double> Value() {
+    const std::optional<double> v = Sum();
+    Blanks();
+    if (!v || at_ != text_.size()) return std::nullopt;
+    return v;
+  }
+
+ private:
+  void Blanks() {
+    while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  std::optional<double> Sum() {
+    std::optional<double> v = Product();
+    while (v) {
+      if (Take('+')) {
+        const auto w = Product();
+        v = w ? std::optional(*v + *w) : std::nullopt;
+      } else if (Take('-')) {
+        const auto w = Product();
+        v = w ? std::optional(*v - *w) : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> Product() {
+    std::optional<double> v = Factor();
+    while (v) {
+      if (Take('*')) {
+        const auto w = Factor();
+        v = w ? std::optional(*v * *w) : std::nullopt;
+      } else if (Take('/')) {
+        const auto w = Factor();
+        if (w && *w == 0) throw SetRefused("division by zero in " + Quoted(text_));
+        v = w ? std::optional(*v / *w) : std::nullopt;
+      } else {
+        break;
+      }
+    }
+    return v;
+  }
+  std::optional<double> Factor() {
+    if (Take('-')) {
+      const auto v = Factor();
+      return v ? std::optional(-*v) : std::nullopt;
+    }
+    if (Take('(')) {
+      const auto v = Sum();
+      return v && Take(')') ? v : std::nullopt;
+    }
+    Blanks();
+    const size_t from = at_;
+    if (at_ < text_.size() && IsAsciiLetter(text_[at_])) {
+      while (at_ < text_.size() && IsKeyChar(text_[at_])) ++at_;
+      const NamedField* nf = FindField(r_.kind, text_.substr(from, at_ - from));
+      if (!nf) return std::nullopt;
+      return static_cast<double>(r_.Get(n_, *nf));
+    }
+    // A number: digits and point, then an exponent with its sign.
+    while (at_ < text_.size() && ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '.')) ++at_;
+    if (at_ < text_.size() && at_ > from && (text_[at_] == 'e' || text_[at_] == 'E')) {
+      ++at_;
+      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    }
+    return ParseNumber(text_.substr(from, at_ - from));
+  }
+
+  const Records& r_;
+  int n_;
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+// The result for field `nf` of record n before it is stored: the value text worked out, with the
+// assignment's operator applied to the stored value.
+double Result(const Records& r, const NamedField& nf, const Assignment& a, int n) {
+  std::optional<double> v = NumberOrName(r, nf, a.value, n);
+  if (!v) v = Expression(r, n, Unquoted(a.value)).Value();
+  if (!v)
+    throw SetRefused("not a number, nor a name of the field's table, nor arithmetic on the " +
+                     std::string(KindWord(r.kind)) + "'s fields: " + Quoted(a.value));
+  const double stored = static_cast<double>(r.Get(n, nf));
+  if (a.op == '+') return stored + *v;
+  if (a.op == '-') return stored - *v;
+  if (a.op == '*') return stored * *v;
+  return *v;
+}
+
+// The value stored: the result rounded as the screens round, then kept in the field's range as the
+// screens' step commands keep it: a value is never moved further outside the range, and a stored value
+// already outside it is only moved back towards it.
+int64_t Kept(const NamedField& nf, double result, int64_t stored) {
+  const int64_t rounded = RoundToRange(result, INT64_MIN / 2, INT64_MAX / 2);
+  if (rounded > nf.hi) return std::max(nf.hi, std::min(rounded, stored));
+  if (rounded < nf.lo) return std::min(nf.lo, std::max(rounded, stored));
+  return rounded;
+}
+
+// The records the selector names: a number, a name, or "*" with conditions KEY=VALUE joined by ",".
+std::vector<int> Select(const Records& r, const Assignment& a) {
+  const int count = r.Count();
+  if (r.kind == RecordKind::kTreasury) return {0};
+  std::vector<int> chosen;
+  if (!a.quotedName && a.selector.starts_with('*')) {
+    struct Condition {
+      const NamedField* nf;
+      std::string value;
+    };
+    std::vector<Condition> conditions;
+    const std::string list = a.selector.substr(1);
+    for (size_t from = 0; from < list.size();) {
+      size_t comma = list.find(',', from);
+      if (comma == std::string::npos) comma = list.size();
+      const std::string condition = list.substr(from, comma - from);
+      const size_t eq = condition.find('=');
+      const NamedField* nf = eq == std::string::npos ? nullptr : FindField(r.kind, condition.substr(0, eq));
+      if (!nf)
+        throw SetRefused("expected *FIELD=VALUE,... with a " + std::string(KindWord(r.kind)) +
+                         "'s number fields: " + Quoted(a.selector));
+      conditions.push_back({nf, condition.substr(eq + 1)});
+      from = comma + 1;
+    }
+    for (int n = 1; n <= count; ++n) {
+      bool all = true;
+      for (const Condition& c : conditions) {
+        const auto want = NumberOrName(r, *c.nf, c.value, n);
+        if (!want) throw SetRefused("not a number, nor a name of the field's table: " + Quoted(c.value));
+        all = all && static_cast<double>(r.Get(n, *c.nf)) == *want;
+      }
+      if (all) chosen.push_back(n);
+    }
+    if (chosen.empty()) {
+      std::string what;
+      for (const Condition& c : conditions)
+        what += (what.empty() ? "" : " and ") + std::string(c.nf->key) + " " + c.value;
+      throw SetRefused(what.empty() ? std::string("the saved game has no ") + KindWord(r.kind) + "s"
+                                    : std::string("no ") + KindWord(r.kind) + " has " + what);
+    }
+    return chosen;
+  }
+  if (!a.quotedName) {
+    if (const auto number = ParseInteger(a.selector)) {
+      if (*number < 1 || *number > count) {
+        if (r.kind == RecordKind::kPlanet)
+          throw SetRefused("no planet " + std::to_string(*number) + " (the saved game has planets 1-" +
+                           std::to_string(count) + ")");
+        if (r.kind == RecordKind::kResearch) throw SetRefused("unknown research field " + Quoted(a.selector));
+        throw SetRefused("no design " + std::to_string(*number) + " (designs 1-" + std::to_string(count) +
+                         ")");
+      }
+      return {static_cast<int>(*number)};
+    }
+  }
+  const std::string name = MatchText(Cp437Text(a.selector));
+  std::string names;
+  for (int n = 1; n <= count; ++n) {
+    if (EqualNoCase(MatchText(r.Name(n)), name)) chosen.push_back(n);
+    names += (n > 1 ? ", " : "") + TextOf(r.Name(n));
+  }
+  if (r.kind == RecordKind::kResearch && chosen.empty())
+    throw SetRefused("unknown research field " + Quoted(a.selector) + " (" + names + ", or 1-6)");
+  if (chosen.empty())
+    throw SetRefused(std::string("no ") + KindWord(r.kind) + " named " + Quoted(a.selector));
+  if (chosen.size() > 1)
+    throw SetRefused(std::string(KindWord(r.kind)) + "s " + std::to_string(chosen[0]) + " and " +
+                     std::to_string(chosen[1]) + " are both named " + Quoted(a.selector) + "; name the " +
+                     KindWord(r.kind) + " by its number");
+  return chosen;
+}
+
+void SetName(const Records& r, const Assignment& a, std::vector<std::string>& notes) {
+  const bool planet = r.kind == RecordKind::kPlanet;
+  std::string text = Cp437Text(Unquoted(a.value));
+  if (planet) text = TrimText(text);
+  const size_t width = planet ? kPlanetNameWidth : kDesignNameLength;
+  if (text.size() > width) {
+    notes.push_back(a.text + ": a " + KindWord(r.kind) + " name holds " + std::to_string(width) +
+                    " characters; " + Quoted(TextOf(text.substr(0, width))) + " is stored");
+    text.resize(width);
+  }
+  const std::vector<int> chosen = Select(r, a);
+  // As the planet editor's name field: the loader ends the planet table at the first name that does not
+  // start with a letter, so such a name would lose this planet and every later one.
+  if (planet && !IsLetter(text))
+    throw SetRefused("a planet name begins with a letter A-Z or a-z: " + Quoted(TextOf(text)));
+  for (int n : chosen) {
+    if (planet) {
+      SetPlanetName(r.save.game.planets[n], text);
+      r.save.planetsChanged = true;
+    } else {
+      SetDesignName(r.save.designs[n], text);
+      r.save.designChanged[n] = true;
+    }
+  }
+}
+
+}  // namespace
+
+Assignment ParseAssignment(std::string_view text) {
+  Assignment p;
+  p.text = text;
   const std::string usage =
       "unknown field " + Quoted(text.substr(0, text.find('='))) +
-      " (planet:N.FIELD, planet:\"NAME\".FIELD, planet:*FIELD=V.FIELD, design:N.FIELD, research:FIELD.FIELD, "
-      "treasury)";
+      " (planet:N.FIELD, planet:\"NAME\".FIELD, planet:*.FIELD, planet:*FIELD=V,...FIELD, design:N.FIELD, "
+      "research:FIELD.FIELD, treasury)";
+  // KEY then =, +=, -= or *=, then the value.
   auto splitKey = [&](std::string_view rest) {
-    const size_t eq = rest.find('=');
-    if (eq == std::string_view::npos) throw SetRefused("no value: " + Quoted(text) + " (FIELD=VALUE)");
-    p.key = rest.substr(0, eq);
-    p.value = rest.substr(eq + 1);
+    size_t end = 0;
+    while (end < rest.size() && IsKeyChar(rest[end])) ++end;
+    p.key = rest.substr(0, end);
+    std::string_view after = rest.substr(end);
+    if (after.size() >= 2 && after[1] == '=' && (after[0] == '+' || after[0] == '-' || after[0] == '*')) {
+      p.op = after[0];
+      after.remove_prefix(2);
+    } else if (!after.empty() && after[0] == '=') {
+      after.remove_prefix(1);
+    } else if (after.find('=') == std::string_view::npos) {
+      throw SetRefused("no value: " + Quoted(text) + " (FIELD=VALUE)");
+    } else {
+      throw SetRefused(usage);
+    }
+    p.value = after;
   };
   if (text.starts_with("treasury")) {
     splitKey(text);
@@ -117,7 +413,11 @@ Parsed Parse(std::string_view text) {
     return p;
   }
   const size_t colon = text.find(':');
-  if (colon == std::string_view::npos) throw SetRefused(usage);
+  if (colon == std::string_view::npos) {
+    if (text.find('=') == std::string_view::npos)
+      throw SetRefused("no value: " + Quoted(text) + " (FIELD=VALUE)");
+    throw SetRefused(usage);
+  }
   const std::string_view kindText = text.substr(0, colon);
   if (kindText == "planet") {
     p.kind = RecordKind::kPlanet;
@@ -143,7 +443,7 @@ Parsed Parse(std::string_view text) {
     p.quotedName = true;
     rest = rest.substr(i + 2);
   } else if (rest.starts_with('*')) {
-    // *key=value. then the field: the filter's value runs to the first dot.
+    // "*" and its conditions run to the first dot.
     const size_t dot = rest.find('.');
     if (dot == std::string_view::npos) throw SetRefused("expected *FIELD=VALUE.FIELD=VALUE: " + Quoted(text));
     p.selector = rest.substr(0, dot);
@@ -153,7 +453,9 @@ Parsed Parse(std::string_view text) {
     size_t dot = rest.find('.');
     while (dot != std::string_view::npos) {
       std::string_view after = rest.substr(dot + 1);
-      if (KnownKey(p.kind, after.substr(0, after.find('=')))) break;
+      size_t end = 0;
+      while (end < after.size() && IsKeyChar(after[end])) ++end;
+      if (KnownKey(p.kind, after.substr(0, end))) break;
       dot = rest.find('.', dot + 1);
     }
     if (dot == std::string_view::npos) {
@@ -168,94 +470,9 @@ Parsed Parse(std::string_view text) {
   if (!KnownKey(p.kind, p.key))
     throw SetRefused("unknown " + std::string(KindWord(p.kind)) + " field " + Quoted(p.key) +
                      " (fields: " + FieldList(p.kind, p.kind != RecordKind::kResearch) + ")");
+  if (p.key == "name" && p.op != '=') throw SetRefused("a name takes =, not " + std::string(1, p.op) + "=");
   return p;
 }
-
-// The planets the selector names.
-std::vector<int> SelectPlanets(const SaveGame& g, const Parsed& p) {
-  const int count = g.planetCount;
-  std::vector<int> chosen;
-  if (!p.quotedName && p.selector.starts_with('*')) {
-    const std::string filter = p.selector.substr(1);
-    const size_t eq = filter.find('=');
-    const NamedField* nf =
-        eq == std::string::npos ? nullptr : FindField(RecordKind::kPlanet, filter.substr(0, eq));
-    if (!nf) throw SetRefused("expected *FIELD=VALUE with a planet's number field: " + Quoted(p.selector));
-    const auto want = ParseInteger(filter.substr(eq + 1));
-    if (!want) throw SetRefused("not a whole number: " + Quoted(filter.substr(eq + 1)));
-    for (int n = 1; n <= count; ++n)
-      if (GetPlanetField(g.planets[n], nf->field) == *want) chosen.push_back(n);
-    if (chosen.empty())
-      throw SetRefused("no planet has " + filter.substr(0, eq) + " " + std::to_string(*want));
-    return chosen;
-  }
-  if (!p.quotedName) {
-    if (const auto number = ParseInteger(p.selector)) {
-      if (*number < 1 || *number > count)
-        throw SetRefused("no planet " + std::to_string(*number) + " (the saved game has planets 1-" +
-                         std::to_string(count) + ")");
-      return {static_cast<int>(*number)};
-    }
-  }
-  const std::string name = Cp437Text(p.selector);
-  for (int n = 1; n <= count; ++n) {
-    // A ten-letter name is followed by the blank of byte 10.
-    std::string own = PlanetName(g.planets[n]);
-    while (!own.empty() && own.back() == ' ') own.pop_back();
-    if (own == name) chosen.push_back(n);
-  }
-  if (chosen.empty()) throw SetRefused("no planet named " + Quoted(p.selector));
-  if (chosen.size() > 1)
-    throw SetRefused("planets " + std::to_string(chosen[0]) + " and " + std::to_string(chosen[1]) +
-                     " are both named " + Quoted(p.selector) + "; name the planet by its number");
-  return chosen;
-}
-
-int SelectDesign(const EditableSave& s, const Parsed& p) {
-  if (!p.quotedName) {
-    if (const auto number = ParseInteger(p.selector)) {
-      if (*number < 1 || *number > kDesignCount)
-        throw SetRefused("no design " + std::to_string(*number) + " (designs 1-" +
-                         std::to_string(kDesignCount) + ")");
-      return static_cast<int>(*number);
-    }
-  }
-  const std::string name = Cp437Text(p.selector);
-  for (int n = 1; n <= kDesignCount; ++n)
-    if (DesignName(s.designs[n]) == name) return n;
-  throw SetRefused("no design named " + Quoted(p.selector));
-}
-
-int SelectTechField(const GameTables& tables, const Parsed& p) {
-  if (const auto number = ParseInteger(p.selector)) {
-    if (*number >= 1 && *number <= kTechFieldCount) return static_cast<int>(*number);
-  }
-  std::string names;
-  for (int f = 1; f <= kTechFieldCount; ++f) {
-    if (EqualNoCase(tables.techFieldNames[f], p.selector)) return f;
-    names += (f > 1 ? ", " : "") + tables.techFieldNames[f];
-  }
-  throw SetRefused("unknown research field " + Quoted(p.selector) + " (" + names + ", or 1-6)");
-}
-
-// A value given by its name in the field's display table (letter case does not matter): a planet type,
-// a component, a weapon, a special, a technology of the field.
-std::optional<double> TableValue(const GameTables& t, RecordKind kind, const std::string& key,
-                                 std::string_view name, int techField) {
-  const std::string text = Utf8ToCp437(name);
-  const std::vector<std::string>* table = NameTable(t, kind, key);
-  if (table) {
-    for (size_t i = 0; i < table->size(); ++i)
-      if (!(*table)[i].empty() && EqualNoCase((*table)[i], text)) return static_cast<double>(i);
-  }
-  if (kind == RecordKind::kResearch && key == "tech") {
-    for (int level = 0; level <= kTechLevelsPerField; ++level)
-      if (EqualNoCase(TechLabel(t, techField, level), text)) return level;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path) {
   LoadPlanets(save.game, fs, path);
@@ -267,74 +484,40 @@ void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& pat
   }
 }
 
-void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_view assignment,
+void ApplyAssignment(const GameTables& tables, EditableSave& save, const Assignment& a,
                      std::vector<std::string>& notes) {
-  const Parsed p = Parse(assignment);
-  SaveGame& g = save.game;
-  const std::string where(assignment);
+  const Records r{tables, save, a.kind};
+  if (a.key == "name") return SetName(r, a, notes);
 
-  if (p.kind == RecordKind::kTreasury) {
-    const NamedField& nf = *FindField(RecordKind::kTreasury, "treasury");
-    const auto value = ParseNumber(p.value);
-    if (!value) throw SetRefused("not a number: " + Quoted(p.value));
-    g.planetaryReserves = static_cast<int32_t>(KeptValue(nf, *value, "treasury", notes));
-    save.empireChanged = true;
-    return;
+  const NamedField& nf = *FindField(a.kind, a.key);
+  const std::vector<int> chosen = Select(r, a);
+  // Every record's value first: a refused value leaves all of them as they were.
+  std::vector<int64_t> values;
+  std::vector<size_t> kept, unshown;
+  for (size_t i = 0; i < chosen.size(); ++i) {
+    const int n = chosen[i];
+    const double result = Result(r, nf, a, n);
+    const int64_t stored = r.Get(n, nf);
+    const int64_t v = Kept(nf, result, stored);
+    if (RoundToRange(result, INT64_MIN / 2, INT64_MAX / 2) != v) kept.push_back(i);
+    if (v != stored && (v < nf.shownLo || v > nf.shownHi)) unshown.push_back(i);
+    values.push_back(v);
   }
-
-  if (p.key == "name") {
-    std::string text = Cp437Text(Unquoted(p.value));
-    if (p.kind == RecordKind::kPlanet) text = TrimText(text);
-    const size_t width = p.kind == RecordKind::kPlanet ? kPlanetNameWidth : kDesignNameLength;
-    if (text.size() > width) {
-      notes.push_back(where + ": a " + KindWord(p.kind) + " name holds " + std::to_string(width) +
-                      " characters; " + Quoted(TextOf(text.substr(0, width))) + " is stored");
-      text.resize(width);
-    }
-    if (p.kind == RecordKind::kPlanet) {
-      const std::vector<int> planets = SelectPlanets(g, p);
-      // As the planet editor's name field: the loader ends the planet table at the first name that does
-      // not start with a letter, so such a name would lose this planet and every later one.
-      if (!IsLetter(text))
-        throw SetRefused("a planet name begins with a letter A-Z or a-z: " + Quoted(TextOf(text)));
-      for (int n : planets) SetPlanetName(g.planets[n], text);
-      save.planetsChanged = true;
-    } else {
-      const int n = SelectDesign(save, p);
-      SetDesignName(save.designs[n], text);
-      save.designChanged[n] = true;
-    }
-    return;
+  auto where = [&](const std::vector<size_t>& which) {
+    if (which.size() == 1 && chosen.size() == 1) return a.text;
+    return a.text + " (" + (which.size() == 1 ? r.Label(chosen[which[0]]) : Plural(a.kind, which.size())) +
+           ")";
+  };
+  if (!kept.empty()) {
+    notes.push_back(where(kept) + ": " + nf.key + " is kept in " + std::to_string(nf.lo) + ".." +
+                    std::to_string(nf.hi) + "; " + std::to_string(values[kept[0]]) + " is stored");
   }
-
-  const NamedField& nf = *FindField(p.kind, p.key);
-  const int techField = p.kind == RecordKind::kResearch ? SelectTechField(tables, p) : 0;
-  std::optional<double> value = ParseNumber(p.value);
-  if (!value) value = TableValue(tables, p.kind, p.key, Unquoted(p.value), techField);
-  if (!value) throw SetRefused("not a number, nor a name of the field's table: " + Quoted(p.value));
-  switch (p.kind) {
-    case RecordKind::kPlanet: {
-      const std::vector<int> planets = SelectPlanets(g, p);
-      const int64_t kept = KeptValue(nf, *value, where, notes);
-      for (int n : planets) SetPlanetField(g.planets[n], nf.field, static_cast<int>(kept));
-      save.planetsChanged = true;
-      break;
-    }
-    case RecordKind::kDesign: {
-      const int n = SelectDesign(save, p);
-      SetDesignField(save.designs[n], nf.field, static_cast<int>(KeptValue(nf, *value, where, notes)));
-      save.designChanged[n] = true;
-      break;
-    }
-    case RecordKind::kResearch: {
-      SetField(g.researchRecord, ResearchElement(nf, techField),
-               static_cast<int32_t>(KeptValue(nf, *value, where, notes)));
-      save.empireChanged = true;
-      break;
-    }
-    case RecordKind::kTreasury:
-      break;
+  if (!unshown.empty()) {
+    notes.push_back(where(unshown) + ": " + std::to_string(values[unshown[0]]) +
+                    " is stored, but the screens show " + nf.key + " in full only from " +
+                    std::to_string(nf.shownLo) + " to " + std::to_string(nf.shownHi));
   }
+  for (size_t i = 0; i < chosen.size(); ++i) r.Put(chosen[i], nf, values[i]);
 }
 
 SaveData WithChanges(const SaveData& before, const EditableSave& save) {

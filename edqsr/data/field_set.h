@@ -1,7 +1,10 @@
 #pragma once
 // Edits by field name: planet:12.actualPop=300, planet:"Eskellin".owner=0, planet:*owner=0.maxPop3=300,
-// design:3.name="Lancer", treasury=1000000, research:Construction.tech=12. Values are read as the screens'
-// number fields read them (rounded, halves to even) and kept in the range the screens keep the field in.
+// planet:*.actualPop=maxPop3, planet:*owner=0,planetType=8.factories=maxPop3*5, planet:3.missileBases*=2,
+// design:3.name="Lancer", treasury+=1000, research:Construction.tech=12. A value is a number, a name of the
+// field's table, or arithmetic (+ - * / and parentheses) on numbers and the record's own fields, worked
+// out per record; the result is rounded as the screens' number fields round (halves to even) and kept in
+// the range the screens keep the field in.
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -32,9 +35,24 @@ struct EditableSave {
 // `save.game.backup` set beforehand carries over.
 void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path);
 
-// Applies one assignment to the in-memory copies. Values kept inside a range are reported in `notes`.
-// Throws SetRefused naming what was wrong; then nothing of this assignment is applied.
-void ApplyAssignment(const GameTables& tables, EditableSave& save, std::string_view assignment,
+// An assignment taken apart: what it names and how, before any saved game is read.
+struct Assignment {
+  std::string text;  // as given
+  RecordKind kind = RecordKind::kTreasury;
+  std::string selector;  // a number, a name, or "*" and conditions; empty for the treasury
+  bool quotedName = false;
+  std::string key;
+  char op = '=';  // '=', or '+', '-', '*' for +=, -=, *=
+  std::string value;
+};
+
+// Throws SetRefused for an assignment that cannot name a field of the game.
+Assignment ParseAssignment(std::string_view text);
+
+// Applies one assignment to the in-memory copies. Values kept inside a range, and values the screens
+// cannot show in full, are reported in `notes`. Throws SetRefused naming what was wrong; then nothing of
+// this assignment is applied.
+void ApplyAssignment(const GameTables& tables, EditableSave& save, const Assignment& assignment,
                      std::vector<std::string>& notes);
 
 // The file's bytes as they would be after writing the in-memory copies.

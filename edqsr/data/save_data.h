@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "edqsr/data/field_catalogue.h"
 #include "edqsr/game_tables.h"
 #include "edqsr/record.h"
 #include "edqsr/save_game.h"
@@ -73,32 +74,9 @@ SaveData LoadSaveData(FileSystem& fs, const std::string& path);
 // The display tables as the editor fills them, the game's texts read from the current directory.
 GameTables LoadDataTables(FileSystem& fs);
 
-// One record kind's numeric fields. `lo`..`hi` is the range a value set by name is kept in: the range the
-// screens keep the field in.
-struct NamedField {
-  const char* key;
-  Field field;  // within the record
-  int64_t lo, hi;
-};
-enum class RecordKind { kPlanet, kDesign, kResearch, kTreasury };
-
-// The numeric fields of a kind in the order the dump shows them. Research fields are the element of
-// field 1; element f lies (f - 1) x width further on.
-std::span<const NamedField> NumericFields(RecordKind kind);
-// The field of a kind by its key; nullptr when there is none.
-const NamedField* FindField(RecordKind kind, std::string_view key);
-// Research fields' element for technology field f (1-6).
-Field ResearchElement(const NamedField& nf, int techField);
-
-// The display table that names a field's values (planet types, components, weapons, specials), or nullptr.
-const std::vector<std::string>* NameTable(const GameTables& tables, RecordKind kind, std::string_view key);
-// The name of a field's value as the screens show it: its table's entry ("*unknown*" outside it), the
-// technology of research field `techField` for "tech"; "" for a field without names.
-std::string ValueName(const GameTables& tables, RecordKind kind, std::string_view key, int64_t value,
-                      int techField = 0);
-
-// One value of a dumped record: an integer or a UTF-8 text.
-using DataValue = std::variant<int64_t, std::string>;
+// One value of a dumped record: an integer, a UTF-8 text, or nothing (the name of a value outside its
+// table).
+using DataValue = std::variant<std::monostate, int64_t, std::string>;
 using Row = std::vector<std::pair<std::string, DataValue>>;
 
 // Every known field of one record with the table texts beside the numbers.
@@ -106,5 +84,5 @@ Row PlanetRow(const GameTables& tables, std::span<const uint8_t> record, int num
 Row DesignRow(const GameTables& tables, std::span<const uint8_t> record, int number);
 Row ResearchRow(const GameTables& tables, std::span<const uint8_t> record, int techField);
 
-// A CP437 byte string as UTF-8.
-std::string TextOf(std::string_view cp437);
+// A planet's name as its owner typed it: PlanetName without the blank that follows a ten-letter name.
+std::string PlanetNameText(std::span<const uint8_t> record);

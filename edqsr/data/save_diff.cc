@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "edqsr/data/save_dump.h"
 #include "edqsr/empire/research_record.h"
 #include "edqsr/planets/planet_record.h"
 #include "edqsr/ships/ship_design.h"
@@ -36,18 +37,26 @@ class Differ {
     base.before = before;
     base.after = after;
     const int techField = kind == RecordKind::kResearch ? base.number : 0;
+    base.named = HasValueNames(kind, base.field);
     base.beforeName = ValueName(tables, kind, base.field, before, techField);
     base.afterName = ValueName(tables, kind, base.field, after, techField);
     Explain(offset + f.offset, f.width);
     changes.push_back(std::move(base));
   }
 
-  void Text(FieldChange base, int64_t offset, int width, const std::string& before,
-            const std::string& after) {
+  // A name of `width` bytes at `offset`: its change explains the new text's bytes and the padding that
+  // setting that name writes after it (`Pad`), not a byte after the name that holds something else.
+  template <typename Pad>
+  void Text(FieldChange base, int64_t offset, int width, const std::string& before, const std::string& after,
+            const std::string& beforeShown, const std::string& afterShown, Pad pad) {
     if (before == after) return;
-    base.before = TextOf(before);
-    base.after = TextOf(after);
-    Explain(offset, width);
+    base.before = TextOf(beforeShown);
+    base.after = TextOf(afterShown);
+    for (int i = 0; i < width; ++i) {
+      const size_t at = static_cast<size_t>(offset + i);
+      if (static_cast<size_t>(i) < after.size() || (at < common_ && b_.bytes[at] == pad(i)))
+        Explain(offset + i, 1);
+    }
     changes.push_back(std::move(base));
   }
 
@@ -75,6 +84,7 @@ class Differ {
   std::vector<bool> explained_;
 };
 
+// The stored name, as the records read it.
 std::string Name(std::span<const uint8_t> bytes, bool planet) {
   if (planet) {
     PlanetRecord r;
@@ -86,14 +96,35 @@ std::string Name(std::span<const uint8_t> bytes, bool planet) {
   return DesignName(d);
 }
 
+// The name as the dump shows it.
+std::string ShownName(std::span<const uint8_t> bytes, bool planet) {
+  return planet ? PlanetNameText(bytes) : Name(bytes, false);
+}
+
 std::string ValueText(const DataValue& cell) {
   if (const int64_t* n = std::get_if<int64_t>(&cell)) return std::to_string(*n);
-  return Json(std::get<std::string>(cell)).dump();  // quoted, with escapes
+  if (const std::string* text = std::get_if<std::string>(&cell)) return Json(*text).dump();  // quoted
+  return "null";
 }
 
 Json ValueJson(const DataValue& cell) {
   if (const int64_t* n = std::get_if<int64_t>(&cell)) return *n;
-  return std::get<std::string>(cell);
+  if (const std::string* text = std::get_if<std::string>(&cell)) return *text;
+  return nullptr;
+}
+
+Json NameJson(const std::optional<std::string>& name) {
+  if (name) return *name;
+  return nullptr;
+}
+
+FieldChange Change(const char* record, int number, std::string name, const char* field) {
+  FieldChange c;
+  c.record = record;
+  c.number = number;
+  c.name = std::move(name);
+  c.field = field;
+  return c;
 }
 
 }  // namespace
@@ -115,12 +146,20 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   // A planet or a design: its name, then its numeric fields.
   auto compareRecord = [&](RecordKind kind, int n, int64_t at) {
     const bool planet = kind == RecordKind::kPlanet;
-    const std::string oldName = Name(planet ? a.Planet(n) : a.Design(n), planet);
-    const FieldChange base{planet ? "planet" : "design", n, TextOf(oldName), "", {}, {}, "", ""};
+    const std::span<const uint8_t> was = planet ? a.Planet(n) : a.Design(n);
+    const std::span<const uint8_t> now = planet ? b.Planet(n) : b.Design(n);
+    FieldChange base;
+    base.record = planet ? "planet" : "design";
+    base.number = n;
+    base.name = TextOf(ShownName(was, planet));
     FieldChange name = base;
     name.field = "name";
-    d.Text(name, at, planet ? planet_field::kNameBytes : kDesignNameLength + 1, oldName,
-           Name(planet ? b.Planet(n) : b.Design(n), planet));
+    // A planet's name is bytes 0-10 (byte 11 is carried), set as the text, NUL bytes, a blank in byte 10;
+    // a design's is bytes 0-11, set as the text and NUL bytes.
+    constexpr int kPlanetNameEnd = planet_field::kNameBytes - 1;
+    auto pad = [planet](int i) -> uint8_t { return planet && i == kPlanetNameEnd - 1 ? ' ' : 0; };
+    d.Text(name, at, planet ? kPlanetNameEnd : kDesignNameLength + 1, Name(was, planet), Name(now, planet),
+           ShownName(was, planet), ShownName(now, planet), pad);
     for (const NamedField& nf : NumericFields(kind)) {
       FieldChange c = base;
       c.field = nf.key;
@@ -134,17 +173,15 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   take(0);
 
   for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
-    d.Number(tables, RecordKind::kTreasury, FieldChange{"treasury", 0, "", nf.key, {}, {}, "", ""},
-             kReservesOffset, nf.field);
+    d.Number(tables, RecordKind::kTreasury, Change("treasury", 0, "", nf.key), kReservesOffset, nf.field);
   take(1);
 
   for (int f = 1; f <= kTechFieldCount; ++f) {
     const std::string fieldName =
         f < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[f] : "";
     for (const NamedField& nf : NumericFields(RecordKind::kResearch))
-      d.Number(tables, RecordKind::kResearch,
-               FieldChange{"research", f, TextOf(fieldName), nf.key, {}, {}, "", ""}, kResearchOffset,
-               ResearchElement(nf, f));
+      d.Number(tables, RecordKind::kResearch, Change("research", f, TextOf(fieldName), nf.key),
+               kResearchOffset, ResearchElement(nf, f));
   }
   take(2);
 
@@ -178,8 +215,8 @@ std::string DiffText(const SaveDiff& diff) {
   for (const FieldChange& c : diff.changes) {
     // The treasury is a record of one field: its name once is enough.
     out += c.record == "treasury" ? c.record : RecordLabel(c) + ": " + c.field;
-    auto named = [](const DataValue& v, const std::string& name) {
-      return ValueText(v) + (name.empty() ? "" : " (" + name + ")");
+    auto named = [](const DataValue& v, const std::optional<std::string>& name) {
+      return ValueText(v) + (name ? " (" + *name + ")" : "");
     };
     out += " " + named(c.before, c.beforeName) + " -> " + named(c.after, c.afterName) + "\n";
   }
@@ -191,6 +228,7 @@ std::string DiffText(const SaveDiff& diff) {
 
 std::string DiffJson(const SaveDiff& diff) {
   Json doc = Json::object();
+  doc["formatVersion"] = kDataFormatVersion;
   doc["equal"] = diff.Equal();
   doc["size"] = {{"old", diff.sizeBefore}, {"new", diff.sizeAfter}};
   doc["planetCount"] = {{"old", diff.planetsBefore}, {"new", diff.planetsAfter}};
@@ -202,9 +240,9 @@ std::string DiffJson(const SaveDiff& diff) {
     j["field"] = c.field;
     j["old"] = ValueJson(c.before);
     j["new"] = ValueJson(c.after);
-    if (!c.beforeName.empty()) {
-      j["oldName"] = c.beforeName;
-      j["newName"] = c.afterName;
+    if (c.named) {
+      j["oldName"] = NameJson(c.beforeName);
+      j["newName"] = NameJson(c.afterName);
     }
     changes.push_back(std::move(j));
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Field-level differences between two saved games; bytes outside the known fields counted per region.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ struct FieldChange {
   std::string name;    // the record's name in the old file (UTF-8), empty for the treasury
   std::string field;
   DataValue before, after;
-  std::string beforeName, afterName;  // for a field with a table: the names the screens show
+  // For a field whose values have names: the names the screens show, nullopt outside the table.
+  bool named = false;
+  std::optional<std::string> beforeName, afterName;
 };
 
 struct OtherBytes {

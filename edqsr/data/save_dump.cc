@@ -13,8 +13,10 @@ Json RowJson(const Row& row) {
   for (const auto& [key, cell] : row) {
     if (const int64_t* n = std::get_if<int64_t>(&cell)) {
       object[key] = *n;
+    } else if (const std::string* text = std::get_if<std::string>(&cell)) {
+      object[key] = *text;
     } else {
-      object[key] = std::get<std::string>(cell);
+      object[key] = nullptr;
     }
   }
   return object;
@@ -26,7 +28,7 @@ std::vector<Row> Rows(const GameTables& tables, const SaveData& save, CsvTable t
     case CsvTable::kPlanets:
       for (int n = 1; n <= save.planetCount; ++n) rows.push_back(PlanetRow(tables, save.Planet(n), n));
       break;
-    case CsvTable::kShips:
+    case CsvTable::kDesigns:
       for (int n = 1; n <= kDesignCount; ++n) rows.push_back(DesignRow(tables, save.Design(n), n));
       break;
     case CsvTable::kResearch:
@@ -38,13 +40,15 @@ std::vector<Row> Rows(const GameTables& tables, const SaveData& save, CsvTable t
 
 std::string ValueText(const DataValue& cell) {
   if (const int64_t* n = std::get_if<int64_t>(&cell)) return std::to_string(*n);
-  return std::get<std::string>(cell);
+  if (const std::string* text = std::get_if<std::string>(&cell)) return *text;
+  return "";
 }
 
 }  // namespace
 
 std::string DumpJson(const GameTables& tables, const SaveData& save) {
   Json doc = Json::object();
+  doc["formatVersion"] = kDataFormatVersion;
   // The name as the system gives it (UTF-8 on today's systems); only the game's own texts are CP437.
   doc["game"] = {{"file", save.path},
                  {"size", static_cast<int64_t>(save.bytes.size())},
@@ -55,7 +59,7 @@ std::string DumpJson(const GameTables& tables, const SaveData& save) {
     return array;
   };
   doc["planets"] = list(CsvTable::kPlanets);
-  doc["designs"] = list(CsvTable::kShips);
+  doc["designs"] = list(CsvTable::kDesigns);
   doc["treasury"] = save.Treasury();
   doc["research"] = list(CsvTable::kResearch);
   // Invalid bytes cannot occur (every text comes from CP437), but a dump must never throw on one.
@@ -77,7 +81,7 @@ std::string DumpCsv(const GameTables& tables, const SaveData& save, CsvTable tab
   // The header comes from a record of zero bytes, so a game without planets still names the columns.
   const std::vector<uint8_t> zeros(kPlanetRecordSize, 0);
   Row header = table == CsvTable::kPlanets ? PlanetRow(tables, zeros, 0)
-               : table == CsvTable::kShips
+               : table == CsvTable::kDesigns
                    ? DesignRow(tables, std::span(zeros).first(kDesignRecordSize), 0)
                    : ResearchRow(tables, std::span(zeros).first(kResearchRecordSize), 1);
   std::string out;

@@ -5,10 +5,14 @@
 
 #include "edqsr/data/save_data.h"
 
+// The version of the dump's and the diff's JSON: a new key keeps it, a key renamed or removed or a value
+// that changes meaning raises it.
+inline constexpr int kDataFormatVersion = 1;
+
 // The whole game: file name and size, planets, designs, treasury, research.
 std::string DumpJson(const GameTables& tables, const SaveData& save);
 
-enum class CsvTable { kPlanets, kShips, kResearch };
+enum class CsvTable { kPlanets, kDesigns, kResearch };
 // A header row of the keys, then one row per record; RFC 4180 quoting, CRLF line ends.
 std::string DumpCsv(const GameTables& tables, const SaveData& save, CsvTable table);
 

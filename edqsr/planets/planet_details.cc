@@ -1,5 +1,6 @@
 #include "edqsr/planets/planet_details.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "edqsr/planets/planet_record.h"
@@ -67,10 +68,29 @@ std::string TableName(const std::vector<std::string>& table, int value) {
   return table[static_cast<size_t>(value)];
 }
 
-void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
+// The cells a template's line takes when every value fits its place.
+int LineWidth(const FieldTemplate& tmpl) {
+  int width = 0;
+  for (const FieldTemplate::Piece& p : tmpl.Pieces()) {
+    if (p.kind == FieldTemplate::Piece::Kind::kLiteral) {
+      width += static_cast<int>(p.literal.size());
+    } else {
+      width += p.width + (p.trailingSign ? 1 : 0);
+    }
+  }
+  return width;
+}
+
+// Writes a line of the panel; a line longer than its template is noted for the next draw to blank.
+void WriteAt(TextScreen& screen, PlanetList& list, int row, int col, const FieldTemplate& tmpl,
              const std::vector<FieldValue>& values) {
+  const std::string text = tmpl.Format(values);
+  const int width = LineWidth(tmpl);
+  const int end = std::min<int>(col + static_cast<int>(text.size()) - 1, TextScreen::kCols);
+  if (static_cast<int>(text.size()) > width && col + width <= end)
+    list.panelOverflow.push_back({row, col + width, end});
   screen.Locate(row, col);
-  WriteFields(screen, tmpl, values);
+  screen.Print(text);
 }
 
 }  // namespace
@@ -141,6 +161,11 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
     ShowPlanetKeyHelp(screen);
     return;
   }
+  const Cell blank = screen.ColourCell(' ');
+  for (const PlanetList::Overflow& o : list.panelOverflow)
+    for (int col = o.first; col <= o.last; ++col) screen.At(o.row, col) = blank;
+  list.panelOverflow.clear();
+
   const int p = list.planetOrder[list.cur];
   const PlanetRecord& r = ed.save.planets[p];
   const PlanetRecord& loaded = ed.save.loadedPlanets[p];
@@ -171,37 +196,39 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   }
 
   screen.Color(10, 1);
-  WriteAt(screen, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
+  WriteAt(screen, list, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
   NormalColours(screen);
-  WriteAt(screen, 16, 1, actualPop, {get(f::kActualPop)});
-  WriteAt(screen, 18, 22, shield, {get(f::kShield)});
-  WriteAt(screen, 19, 22, missiles, {get(f::kMissileBases)});
-  WriteAt(screen, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
-  WriteAt(screen, 21, 22, factories, {get(f::kFactories)});
-  WriteAt(screen, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
+  WriteAt(screen, list, 16, 1, actualPop, {get(f::kActualPop)});
+  WriteAt(screen, list, 18, 22, shield, {get(f::kShield)});
+  WriteAt(screen, list, 19, 22, missiles, {get(f::kMissileBases)});
+  WriteAt(screen, list, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
+  WriteAt(screen, list, 21, 22, factories, {get(f::kFactories)});
+  WriteAt(screen, list, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
   screen.Color(10, 1);
-  WriteAt(screen, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
-  WriteAt(screen, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
+  WriteAt(screen, list, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
+  WriteAt(screen, list, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
   NormalColours(screen);
-  WriteAt(screen, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
+  WriteAt(screen, list, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
 
   DrawDoubleBox(screen, 17, 1, 25, 20);
   const Field shareFields[5] = {f::kShipShare, f::kDefenseShare, f::kIndustryShare, f::kPlanetShare,
                                 f::kScienceShare};
   int32_t sum = 0;
   for (int i = 0; i < 5; ++i) {
-    WriteAt(screen, 18 + i, 3, shares[i], {get(shareFields[i])});
+    WriteAt(screen, list, 18 + i, 3, shares[i], {get(shareFields[i])});
     sum += get(shareFields[i]);
   }
   screen.Locate(23, 3);
   screen.Print(std::string(15, kRule));
-  WriteAt(screen, 24, 3, total, {sum});
+  WriteAt(screen, list, 24, 3, total, {sum});
 
   screen.Color(10, 1);
-  WriteAt(screen, 15, 27, type,
+  WriteAt(screen, list, 15, 27, type,
           {get(f::kPlanetType), TableName(ed.tables.planetTypeNames, get(f::kPlanetType))});
-  WriteAt(screen, 16, 25, growth, {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
-  WriteAt(screen, 17, 26, notes, {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
+  WriteAt(screen, list, 16, 25, growth,
+          {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
+  WriteAt(screen, list, 17, 26, notes,
+          {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
   NormalColours(screen);
 
   if (ed.showByteMask) OverlayKnownBytes(screen, loaded);

@@ -30,6 +30,12 @@ struct PlanetList {
   int nameBg = 0;
   int currentPlanet = 0;  // 0 while the list is empty
   int currentOwner = 0;
+  // The cells of the panel that values too wide for their places wrote past their lines at the last
+  // draw: row, first and last column. The next draw blanks them, so a narrower value leaves nothing behind.
+  struct Overflow {
+    int row, first, last;
+  };
+  std::vector<Overflow> panelOverflow;
 
   bool Empty() const { return count <= 0; }
   int Pages() const { return (count + rowsPerPage - 1) / rowsPerPage; }

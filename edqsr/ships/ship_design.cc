@@ -46,6 +46,7 @@ PictureFacts DescribePicture(const GameTables& tables, int picture) {
     facts.size = kUnknown;
     return facts;
   }
+  facts.known = true;
   facts.colour = tables.pictureColourNames[picture / kPicturesPerColour + 1];
   facts.size = tables.hullSizeNames[(picture % kPicturesPerColour) / kVariants];
   return facts;

@@ -86,6 +86,7 @@ struct PictureFacts {
   std::string colour;  // "*unknown*" outside 0-143
   std::string size;    // "*unknown*" outside 0-143
   int variant = 0;     // 0-5, for any number
+  bool known = false;  // inside 0-143, where colour and size have names
 };
 PictureFacts DescribePicture(const GameTables& tables, int picture);
 

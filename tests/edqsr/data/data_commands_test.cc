@@ -148,17 +148,17 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
       {{"--set", "planet:*owner=9.owner=0", "SAVE1.GAM"}, 2, "no planet has owner 9"},
       {{"--set", "planet:1.owner=12abc", "SAVE1.GAM"},
        2,
-       "not a number, nor a name of the field's table: \"12abc\""},
+       "not a number, nor a name of the field's table, nor arithmetic on the planet's fields: \"12abc\""},
       {{"--set", "design:1.armour=PAPER", "SAVE1.GAM"},
        2,
-       "not a number, nor a name of the field's table: \"PAPER\""},
+       "not a number, nor a name of the field's table, nor arithmetic on the design's fields: \"PAPER\""},
       // A planet's shield is a number: the design shields' names are not its values.
       {{"--set", "planet:1.shield=CLASS II", "SAVE1.GAM"},
        2,
        "not a number, nor a name of the field's table"},
       {{"--set", "planet:1.shield=1e", "SAVE1.GAM"},
        2,
-       "not a number, nor a name of the field's table: \"1e\""},
+       "not a number, nor a name of the field's table, nor arithmetic on the planet's fields: \"1e\""},
       {{"--set", "treasury=", "SAVE1.GAM"}, 2, "not a number"},
       {{"--set", "design:7.armour=1", "SAVE1.GAM"}, 2, "no design 7 (designs 1-6)"},
       {{"--set", "research:Alchemy.tech=3", "SAVE1.GAM"}, 2, "unknown research field \"Alchemy\""},
@@ -172,6 +172,16 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
        2,
        "planet:1.owner=x: not a number, nor a name"},
       {{"--set", "SAVE1.GAM"}, 2, "--set takes FIELD=VALUE"},
+      // A slip on the command line is status 2 before any file is opened.
+      {{"--set", "SAVE1.GAM", "treasury=1"}, 2, "SAVE1.GAM: no value"},
+      {{"--set", "treasury=1", "planet:1.owner=2"}, 2, "the saved game goes last"},
+      {{"--set", "planet:1.owner", "MISSING.GAM"}, 2, "no value: \"planet:1.owner\""},
+      {{"--set", "research:1.name=x", "SAVE1.GAM"}, 2, "unknown research field \"name\" (fields: tech,"},
+      {{"--set", "planet:1.name+=x", "SAVE1.GAM"}, 2, "a name takes =, not +="},
+      {{"--set", "planet:1.owner=owner/0", "SAVE1.GAM"}, 2, "division by zero"},
+      {{"--set", "planet:*owner=0,planetType=99.owner=1", "SAVE1.GAM"},
+       2,
+       "no planet has owner 0 and planetType 99"},
       {{"--set", "treasury=5", "SHORT.GAM"}, 1, "SHORT.GAM: not a saved game (100 bytes, at least 50600"},
       {{"--set", "treasury=5", "MISSING.GAM"}, 1, "MISSING.GAM: No such file or directory"},
       {{"--set", "treasury=5", "FOLDER.GAM"}, 1, "FOLDER.GAM: Is a directory"},
@@ -189,10 +199,131 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
     SCOPED_TRACE(c.args[1]);
     ProgramResult r = Edqsr(g.dir, c.args);
     EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.find("field field"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_EQ(g.dir.Read("SAVE1.GAM"), g.original);
     EXPECT_EQ(g.dir.Read("SHORT.GAM"), std::vector<uint8_t>(100, 'A'));
   }
+}
+
+// Names as the player typed them, selectors without letter case, one record named twice refused.
+TEST(DataSet, NamesAndSelectors) {
+  DemoGame g;
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "planet:1.name=Tenletters", "design:2.name=Vexmoor", "SAVE1.GAM"}).status,
+            0);
+  Json d = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(d["planets"][0]["name"], "Tenletters");  // the blank stored after ten letters is not the name
+  EXPECT_EQ(g.dir.Read("SAVE1.GAM")[10], ' ');
+  const std::string first = d["designs"][0]["name"];
+  struct Case {
+    std::string assignment;
+    int status;
+    std::string expected;  // on stderr for a refusal, else the start of the change
+  };
+  const std::vector<Case> cases = {
+      {"planet:\"Tenletters \".owner=4", 0, "planet 1 Tenletters: owner "},
+      {"planet:tenLETTERS.owner=4", 0, "planet 1 Tenletters: owner "},
+      {"design:\"vexMOOR\".drive=1", 0, "design 2 Vexmoor: drive "},
+      {"research:CONSTRUCTION.pointsLeft=7", 0, "research Construction: pointsLeft "},
+      {"design:2.name=" + first, 0, "design 2 Vexmoor: name "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ProgramResult r = Edqsr(g.dir, {"--set", "--dry-run", c.assignment, "SAVE1.GAM"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(r.out.starts_with(c.expected)) << r.out;
+  }
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "design:2.name=" + first, "SAVE1.GAM"}).status, 0);
+  ProgramResult twice = Edqsr(g.dir, {"--set", "design:\"" + first + "\".drive=1", "SAVE1.GAM"});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_NE(twice.err.find("designs 1 and 2 are both named"), std::string::npos) << twice.err;
+}
+
+// Each planet command of the screens and its one-line equivalent give the same bytes: on planet 5, whose
+// maximum population is raised so that a factory product passes the 16-bit range.
+TEST(DataSet, EachPlanetCommandHasAnAssignmentThatWritesTheSameBytes) {
+  DemoGame g;
+  const std::string owner = std::to_string(Dump(g.dir, "SAVE1.GAM")["planets"][4]["owner"].get<int>());
+  const std::string group = "planet:*owner=" + owner + ".";
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "planet:5.maxPop3=7000", "planet:5.missileBases=20000",
+                          "planet:5.actualPop=50", "planet:5.notes=3", group + "factories=10", "SAVE1.GAM"})
+                .status,
+            0);
+  const std::vector<uint8_t> start = g.dir.Read("SAVE1.GAM");
+  struct Case {
+    std::string key;
+    std::vector<std::string> assignments;
+  };
+  const std::vector<Case> cases = {
+      {"F11", {"planet:5.actualPop=maxPop3"}},
+      {"Ctrl-F11", {group + "actualPop=maxPop3"}},
+      {"F12",
+       {"planet:5.maxPop1=300", "planet:5.maxPop2=300", "planet:5.maxPop3=300", "planet:5.actualPop=300"}},
+      {"Ctrl-F12",
+       {group + "maxPop1=300", group + "maxPop2=300", group + "maxPop3=300", group + "actualPop=300"}},
+      {"Del", {"planet:5.actualPop=0"}},
+      {"\"0\"", {"planet:5.factories=0"}},
+      {"\"3\"", {"planet:5.factories=maxPop3*3"}},
+      {"\"9\"", {"planet:5.factories=maxPop3*9"}},  // past 32767: kept at it
+      {"\"%\"", {group + "factories=maxPop3*5"}},
+      {"\")\"", {group + "factories=0"}},
+      {"Shift-F10", {"planet:5.missileBases*=2"}},
+      {"F6", {"planet:5.stargate=1-stargate"}},  // the demo's stargates are 0 or 1
+      {"Ctrl-F6", {group + "stargate=0"}},
+      {"Alt-F6", {group + "stargate=1"}},
+      {"F1", {"planet:5.planetType-=1"}},
+      {"F2", {"planet:5.planetType+=1"}},
+      {"F3", {"planet:5.notes-=1"}},
+      {"F4", {"planet:5.notes+=1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    g.dir.Write("SAVE1.GAM", start);
+    ProgramResult screen =
+        Edqsr(g.dir, {"--no-backup", "--keys", "Enter Down Down Down Down " + c.key + " Alt-S", "SAVE1.GAM"});
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    const std::vector<uint8_t> byScreen = g.dir.Read("SAVE1.GAM");
+    EXPECT_TRUE(byScreen != start);
+    g.dir.Write("SAVE1.GAM", start);
+    std::vector<std::string> args = {"--set", "--no-backup"};
+    args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+    args.push_back("SAVE1.GAM");
+    ProgramResult set = Edqsr(g.dir, args);
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(g.dir.Read("SAVE1.GAM"), byScreen);
+  }
+}
+
+// The faults of the first round, each as it was met.
+TEST(DataSet, StoredValuesTheScreensShowOtherwise) {
+  DemoGame g;
+  // A stargate of 2 is stored as 2 ("No" on the screen), not made a gate.
+  ProgramResult gate = Edqsr(g.dir, {"--set", "planet:3.stargate=2", "SAVE1.GAM"});
+  ASSERT_EQ(gate.status, 0) << gate.err;
+  EXPECT_EQ(Word(g.dir.Read("SAVE1.GAM"), 2 * kPlanetRecordSize + 100), 2);
+  EXPECT_NE(gate.err.find("show stargate in full only from 0 to 1"), std::string::npos) << gate.err;
+  // Values past what the screens show are stored and noted; values inside are not.
+  ProgramResult wide = Edqsr(
+      g.dir, {"--set", "planet:1.maxPop3=1000", "planet:1.owner=9", "planet:1.maxPop2=999", "SAVE1.GAM"});
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  EXPECT_NE(
+      wide.err.find(
+          "planet:1.maxPop3=1000: 1000 is stored, but the screens show maxPop3 in full only from -99 to 999"),
+      std::string::npos)
+      << wide.err;
+  EXPECT_NE(wide.err.find("planet:1.owner=9: 9 is stored"), std::string::npos) << wide.err;
+  EXPECT_EQ(wide.err.find("maxPop2"), std::string::npos) << wide.err;
+  // The screens' name for "nothing" is taken, and dumped, as they show it.
+  ASSERT_EQ(
+      Edqsr(g.dir, {"--set", "design:2.special1=NONE", "design:2.weaponType1=none", "SAVE1.GAM"}).status, 0);
+  Json d = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(d["designs"][1]["special1Name"], "NONE");
+  EXPECT_EQ(d["designs"][1]["weaponType1Name"], "NONE");
+  // The keys of 0.1 for the two unnamed words still set them.
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "planet:2.dunno1=11", "planet:2.dunno2=12", "SAVE1.GAM"}).status, 0);
+  d = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(d["planets"][1]["word34"], 11);
+  EXPECT_EQ(d["planets"][1]["sortKey9"], 12);
 }
 
 TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
@@ -233,6 +364,31 @@ TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
                                    {"old", pop},
                                    {"new", 135}}));
   EXPECT_EQ(j["otherBytes"][0], Json({{"region", "planet table"}, {"bytes", 1}}));
+
+  // A name changed and a byte after its NUL: both told. Byte 11 is carried, not part of the name.
+  std::vector<uint8_t> renamed = g.dir.Read("SAVE1.GAM");
+  const size_t planet7 = 6 * kPlanetRecordSize;
+  const std::string shorter = "Ab";
+  std::fill(renamed.begin() + planet7, renamed.begin() + planet7 + 10, 0);
+  std::copy(shorter.begin(), shorter.end(), renamed.begin() + planet7);
+  renamed[planet7 + 5] = 'x';
+  renamed[planet7 + 11] ^= 0x40;
+  renamed[kPlanet12 + 32] = 0xFF;  // a planet type outside the table: its name is null
+  renamed[kPlanet12 + 33] = 0xFF;
+  g.dir.Write("NEW.GAM", renamed);
+  ProgramResult n = Edqsr(g.dir, {"--diff", "SAVE1.GAM", "NEW.GAM"});
+  EXPECT_NE(n.out.find("planet 7 "), std::string::npos) << n.out;
+  EXPECT_NE(n.out.find(": name "), std::string::npos) << n.out;
+  EXPECT_NE(n.out.find("planet table: 2 other bytes differ\n"), std::string::npos) << n.out;
+  Json outside = Json::parse(Edqsr(g.dir, {"--diff", "--format", "json", "NEW.GAM", "SAVE1.GAM"}).out);
+  bool seen = false;
+  for (const Json& c : outside["changes"]) {
+    if (c["field"] != "planetType") continue;
+    seen = true;
+    EXPECT_EQ(c["oldName"], nullptr);
+    EXPECT_TRUE(c["newName"].is_string()) << c;
+  }
+  EXPECT_TRUE(seen);
 
   // A field with a table carries the names the screens show beside the numbers.
   ProgramResult named = Edqsr(g.dir, {"--set", "--dry-run", "planet:12.planetType=Arid", "SAVE1.GAM"});
@@ -288,16 +444,16 @@ TEST(DataDump, CsvQuotesNamesWithCommasAndQuotes) {
   EXPECT_TRUE(lines[1].starts_with("1,\"Ab,cd\",0,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,\"Qu\"\"ote\",0,")) << lines[2];
   EXPECT_TRUE(lines[3].starts_with("3,Plain,0,")) << lines[3];
-  for (const char* table : {"ships", "research"}) {
+  for (const char* table : {"designs", "ships", "research"}) {
     ProgramResult t = Edqsr(dir, {"--dump", "--format=csv", "--table=" + std::string(table), "G.GAM"});
     EXPECT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(std::count(t.out.begin(), t.out.end(), '\n'), 7) << table;
   }
 }
 
-// Saves whose every field is out of every table, and noise: numbers always, "*unknown*" for the names,
-// valid JSON, no crash.
-TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
+// Saves whose every field is out of every table, and noise: numbers always, null for the names (an empty
+// CSV cell), valid JSON, no crash.
+TEST(DataDump, HostileSavesGiveNumbersAndNullNames) {
   TempDir dir;
   std::vector<uint8_t> ones(kMinSaveGameSize, 0xFF);
   ones[0] = 'Z';
@@ -306,12 +462,14 @@ TEST(DataDump, HostileSavesGiveNumbersAndUnknownNames) {
   dir.Write("NOISE.GAM", demo::Filler(kMinSaveGameSize + 17, 99));
   Json d = Dump(dir, "ONES.GAM");
   EXPECT_EQ(d["planets"][0]["planetType"], -1);
-  EXPECT_EQ(d["planets"][0]["planetTypeName"], "*unknown*");
+  EXPECT_EQ(d["planets"][0]["planetTypeName"], nullptr);
   EXPECT_EQ(d["planets"][0]["name"], "Z\u2022\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0\u00a0");
-  EXPECT_EQ(d["designs"][0]["armourName"], "*unknown*");
+  EXPECT_EQ(d["designs"][0]["armourName"], nullptr);
   EXPECT_EQ(d["designs"][0]["armourBonus"], -1);  // as the design screen shows them
   EXPECT_EQ(d["designs"][0]["defaultHits"], 0);
-  EXPECT_EQ(d["designs"][0]["pictureColour"], "*unknown*");
+  EXPECT_EQ(d["designs"][0]["pictureColour"], nullptr);
+  const std::string csv = Edqsr(dir, {"--dump", "--format=csv", "--table=planets", "ONES.GAM"}).out;
+  EXPECT_NE(csv.find(",-1,,-1,,-1,,"), std::string::npos) << csv;  // planetType, growth, notes
   EXPECT_EQ(d["research"][0]["techName"], "Advanced Tech?");
   EXPECT_NO_THROW(Dump(dir, "NOISE.GAM"));
   EXPECT_EQ(Edqsr(dir, {"--diff", "ONES.GAM", "NOISE.GAM"}).status, 1);
@@ -426,7 +584,7 @@ TEST(DataReadme, ExamplesRunAsWritten) {
     }
     continued = !text.empty() && text.back() == '\\' && !commands.empty();
   }
-  ASSERT_EQ(commands.size(), 4u);  // copy, compare, set, export
+  ASSERT_EQ(commands.size(), 5u);  // copy, compare, set, set every planet, export
   TempDir dir;
   demo::WriteDemoGame(dir.Path());
   const std::string bin = std::filesystem::path(EDQSR_BINARY).parent_path().string();

@@ -123,6 +123,25 @@ TEST(PlanetPanel, OddValues) {
   EXPECT_EQ(fx.Row(24, 3, 18), "   TOTAL » %65534%");
 }
 
+// A value too wide for its place runs past its line; the next planet's panel leaves none of it behind.
+TEST(PlanetPanel, AWideValueLeavesNothingBehindOnTheNextPlanet) {
+  PlanetFixture fx(2);
+  fx.Set(1, pf::kMaxPop3, 1000);
+  fx.Set(1, pf::kShield, -32768);
+  fx.Set(1, pf::kShipShare, 32767);
+  fx.Set(2, pf::kMaxPop3, 84);
+  fx.Set(2, pf::kShield, 20);
+  EXPECT_FALSE(fx.Run({}));
+  EXPECT_EQ(fx.Row(15, 1, 24), "  Max Pops=  0/  0/%1000");
+  EXPECT_EQ(fx.Row(18, 22, 22), "       Shield=%-32,768");
+  EXPECT_FALSE(fx.Run({kDown}));
+  ASSERT_EQ(fx.ShownPlanet(), 2);
+  EXPECT_EQ(fx.Row(15, 1, 26), "  Max Pops=  0/  0/ 84    ");
+  EXPECT_EQ(fx.Row(18, 22, 22), "       Shield=    20  ");
+  EXPECT_EQ(fx.Row(18, 3, 19), "    Ship »   0%  ║ ");
+  ExpectPair(fx.Screen(), 15, 24, 15, 1);
+}
+
 TEST(PlanetPanel, KeyHelpBox) {
   PlanetFixture fx(2);
   EXPECT_FALSE(fx.Run({}));
