@@ -6,6 +6,7 @@
 //   map DIR SAVE MODE DOWNS    the star map with DOWNS pointer moves, rendered (for callgrind)
 //   game DIR PLANETS           a demo game directory whose SAVE1.GAM has that many planets
 //   ptybytes DIR BIN SAVE COLS ROWS TC   bytes per frame in a terminal of that size, key to last byte
+//   ptykeys DIR PREFIX REPEAT N COMMAND...   COMMAND in a pty: the PREFIX keys, then N of REPEAT (cycled)
 //   pty DIR BIN SAVE RUNS      the real program in a pseudo-terminal: first frame (RUNS starts), bytes per
 //                              key, idle wake-ups, peak memory
 // Figures are printed as name=value lines for bench/run to lay out.
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,7 @@
 #include "platform/key_script.h"
 #include "platform/terminal_render.h"
 #include "support/terminal_model.h"
+#include "support/xterm_stand_in.h"
 #include "tools/demo_content.h"
 
 extern char** environ;
@@ -545,15 +548,22 @@ int Spawn(int runs, const std::string& dir, char** argv) {
   return 0;
 }
 
-// A terminal at the other end of a pty: answers the device-attributes question as a terminal without
-// graphics does, and reads what the program sends.
+// A terminal at the other end of a pty: answers the start-up questions as xterm does, and reads what the
+// program sends.
 class PtyTerminal {
  public:
   PtyTerminal(const std::string& dir, const std::string& bin, const std::string& save, int cols = 80,
-              int rows = 25, bool trueColour = false) {
+              int rows = 25, bool trueColour = false)
+      : PtyTerminal(dir, std::vector<std::string>{bin, save}, cols, rows, trueColour) {}
+  PtyTerminal(const std::string& dir, const std::vector<std::string>& command, int cols = 80, int rows = 25,
+              bool trueColour = false)
+      : standIn_(cols, rows) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     start_ = Clock::now();
     pid_ = forkpty(&fd_, nullptr, nullptr, &size);
     if (pid_ == 0) {
@@ -564,7 +574,7 @@ class PtyTerminal {
       } else {
         unsetenv("COLORTERM");
       }
-      execl(bin.c_str(), bin.c_str(), save.c_str(), static_cast<char*>(nullptr));
+      execvp(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -590,10 +600,8 @@ class PtyTerminal {
       if (n <= 0) break;
       if (lastByte) *lastByte = Clock::now();
       got.append(buffer, static_cast<size_t>(n));
-      if (got.find("\x1b[c") != std::string::npos && !answered_) {
-        answered_ = true;
-        Send("\x1b[?62;22c");
-      }
+      const std::string answers = standIn_.Read(std::string_view(buffer, static_cast<size_t>(n)));
+      if (!answers.empty()) Send(answers);
       wait = quietMs;
     }
     return got;
@@ -613,9 +621,9 @@ class PtyTerminal {
   }
 
  private:
+  XtermStandIn standIn_;
   int fd_ = -1;
   pid_t pid_ = -1;
-  bool answered_ = false;
   bool exited_ = false;
   Clock::time_point start_;
 };
@@ -727,6 +735,64 @@ int Pty(const std::string& dir, const std::string& bin, const std::string& save,
   return status == 0 ? 0 : 1;
 }
 
+// The bytes xterm sends for a key, by its name in key scripts (the few the measured moves use).
+std::string XtermKey(const std::string& name) {
+  if (name == "Enter") return "\r";
+  if (name == "Esc") return "\x1b";
+  if (name == "Up") return "\x1b[A";
+  if (name == "Down") return "\x1b[B";
+  if (name == "Home") return "\x1b[H";
+  if (name == "F1") return "\x1bOP";
+  if (name == "F2") return "\x1bOQ";
+  if (name.size() == 5 && name.rfind("Alt-", 0) == 0) {
+    return std::string("\x1b") + char(std::tolower(static_cast<unsigned char>(name[4])));
+  }
+  std::fprintf(stderr, "edqsr_probe: no xterm bytes for the key %s\n", name.c_str());
+  std::exit(2);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The program (COMMAND: possibly under callgrind, slow) in a pty with the xterm stand-in: the PREFIX keys,
+// then N keys cycling through REPEAT, each read to the end of its frame, then SIGTERM. Prints the bytes
+// the N keys brought.
+int PtyKeys(const std::string& dir, const std::string& prefix, const std::string& repeat, int n,
+            const std::vector<std::string>& command) {
+  PtyTerminal t(dir, command);
+  if (!t.Started()) {
+    std::perror("edqsr_probe: forkpty");
+    return 1;
+  }
+  // Slow under callgrind: the first frame may take seconds, a key a few tens of milliseconds.
+  constexpr int kSlowQuiet = 150, kKeyWait = 400;
+  std::string first;
+  for (int waited = 0; first.find("Main Menu") == std::string::npos && waited < 100; ++waited)
+    first += t.ReadFrame(kSlowQuiet, nullptr, 300);
+  if (first.find("Main Menu") == std::string::npos) {
+    std::fprintf(stderr, "edqsr_probe: no main menu from the program in the pty\n");
+    return 1;
+  }
+  for (const std::string& key : Words(prefix)) {
+    t.Send(XtermKey(key));
+    t.ReadFrame(kSlowQuiet, nullptr, 3000);
+  }
+  const std::vector<std::string> keys = Words(repeat);
+  size_t total = 0, most = 0;
+  for (int i = 0; i < n && !keys.empty(); ++i) {
+    t.Send(XtermKey(keys[static_cast<size_t>(i) % keys.size()]));
+    const size_t bytes = t.ReadFrame(kSlowQuiet, nullptr, kKeyWait).size();
+    total += bytes;
+    most = std::max(most, bytes);
+  }
+  std::printf("ptykeys_bytes_mean=%.0f\nptykeys_bytes_max=%zu\n", n ? double(total) / n : 0.0, most);
+  return 0;
+}
+
 // Bytes per frame in a terminal of a size, and the time from the key to the last byte of the planet
 // screen (median of five), in sixteen colours or true colour.
 int PtyBytes(const std::string& dir, const std::string& bin, const std::string& save, int cols, int rows,
@@ -772,7 +838,7 @@ int Usage() {
   std::fputs(
       "usage: edqsr_probe script N | sink DIR SAVE | frames DIR SAVE | map DIR SAVE glyph|sixel DOWNS |\n"
       "       game DIR PLANETS | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS |\n"
-      "       ptybytes DIR BIN SAVE COLS ROWS TRUECOLOUR\n",
+      "       ptybytes DIR BIN SAVE COLS ROWS TRUECOLOUR | ptykeys DIR PREFIX REPEAT N COMMAND...\n",
       stderr);
   return 2;
 }
@@ -806,6 +872,9 @@ int main(int argc, char** argv) {
   if (what == "ptybytes" && argc == 8)
     return PtyBytes(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]) != 0);
+  if (what == "ptykeys" && argc >= 7)
+    return PtyKeys(argv[2], argv[3], argv[4], std::atoi(argv[5]),
+                   std::vector<std::string>(argv + 6, argv + argc));
   if (what == "pty" && argc == 6) return Pty(argv[2], argv[3], argv[4], std::max(1, std::atoi(argv[5])));
   return Usage();
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
 
 namespace {
+
+void AppendNumber(std::string& out, int n);
 
 // ANSI colour order has the PC's red and blue bits swapped.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -16,8 +19,21 @@ std::string Rgb24(int pc) {
   return std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
 }
 
+void AppendRgb24(std::string& out, int pc) {
+  const Rgb& c = kVgaPalette[pc & 15];
+  AppendNumber(out, c.r);
+  out += ';';
+  AppendNumber(out, c.g);
+  out += ';';
+  AppendNumber(out, c.b);
+}
+
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Screen positions and colour numbers have at most three digits.
 void AppendNumber(std::string& out, int n) {
-  if (n >= 10) AppendNumber(out, n / 10);
+  if (n >= 100) out += char('0' + n / 100);
+  if (n >= 10) out += char('0' + n / 10 % 10);
   out += char('0' + n % 10);
 }
 
@@ -26,6 +42,8 @@ void AppendCsi(std::string& out, int n, char final) {
   if (n != 1) AppendNumber(out, n);
   out += final;
 }
+
+size_t CsiLength(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
 
 // Absolute position; a parameter of 1 may be left out.
 void MoveTo(std::string& out, int row, int col) {
@@ -36,6 +54,10 @@ void MoveTo(std::string& out, int row, int col) {
     AppendNumber(out, col);
   }
   out += 'H';
+}
+
+size_t MoveToLength(int row, int col) {
+  return 3 + (row != 1 || col != 1 ? Digits(row) : 0) + (col != 1 ? 1 + Digits(col) : 0);
 }
 
 // Along a row whose cursor column is known (0: unknown).
@@ -52,32 +74,65 @@ void AlongRow(std::string& out, int atCol, int col) {
   }
 }
 
-// The shortest way there from a known cursor position (atRow 0: unknown; atCol 0: row known, column
-// not): along the row, down, or absolute. Line feed alone keeps or drops the column depending on the
+size_t AlongRowLength(int atCol, int col) {
+  if (col == atCol) return 0;
+  if (col == 1) return 1;
+  if (atCol != 0 && col > atCol && col - atCol < 10) return CsiLength(col - atCol);
+  return 3 + Digits(col);
+}
+
+// The ways from a known cursor position (atRow 0: unknown; atCol 0: row known, column not) to a cell:
+// along the row, down, or absolute. Line feed alone keeps or drops the column depending on the
 // terminal's output settings, so the column is always set after it; a cursor-down keeps it.
-void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
-  std::string best;
-  MoveTo(best, row, col);
-  std::string other;
-  if (atRow == row && atCol != 0) {
-    AlongRow(other, atCol, col);
-  } else if (atRow != 0 && row == atRow + 1) {
-    other = '\n';
-    AlongRow(other, 0, col);
-  } else if (atRow != 0 && row > atRow && atCol != 0) {
-    AppendCsi(other, row - atRow, 'B');
-    AlongRow(other, atCol, col);
-  } else {
-    out += best;
-    return;
+enum class Way { kAbsolute, kAlong, kLineFeed, kDown };
+
+Way WayOf(int atRow, int atCol, int row) {
+  if (atRow == row && atCol != 0) return Way::kAlong;
+  if (atRow != 0 && row == atRow + 1) return Way::kLineFeed;
+  if (atRow != 0 && row > atRow && atCol != 0) return Way::kDown;
+  return Way::kAbsolute;
+}
+
+size_t WayLength(Way way, int atRow, int atCol, int row, int col) {
+  switch (way) {
+    case Way::kAlong:
+      return AlongRowLength(atCol, col);
+    case Way::kLineFeed:
+      return 1 + AlongRowLength(0, col);
+    case Way::kDown:
+      return CsiLength(row - atRow) + AlongRowLength(atCol, col);
+    case Way::kAbsolute:
+      break;
   }
-  out += other.size() < best.size() ? other : best;
+  return MoveToLength(row, col);
+}
+
+// The shortest of them: the other way where it is shorter than the absolute position.
+Way ShortestWay(int atRow, int atCol, int row, int col) {
+  const Way way = WayOf(atRow, atCol, row);
+  if (way == Way::kAbsolute || WayLength(way, atRow, atCol, row, col) < MoveToLength(row, col)) return way;
+  return Way::kAbsolute;
+}
+
+void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
+  switch (ShortestWay(atRow, atCol, row, col)) {
+    case Way::kAlong:
+      return AlongRow(out, atCol, col);
+    case Way::kLineFeed:
+      out += '\n';
+      return AlongRow(out, 0, col);
+    case Way::kDown:
+      AppendCsi(out, row - atRow, 'B');
+      return AlongRow(out, atCol, col);
+    case Way::kAbsolute:
+      break;
+  }
+  MoveTo(out, row, col);
 }
 
 size_t MoveLength(int atRow, int atCol, int row, int col) {
-  std::string s;
-  MoveFrom(s, atRow, atCol, row, col);
-  return s.size();
+  const Way way = ShortestWay(atRow, atCol, row, col);
+  return WayLength(way, atRow, atCol, row, col);
 }
 
 // Glyphs of the control codes are where a terminal is most likely to disagree about the width, so the
@@ -119,14 +174,30 @@ std::string SgrBackground(int pcColour, bool trueColour) {
   return std::to_string(40 + AnsiIndex(pcColour));
 }
 
+TextFrameRenderer::TextFrameRenderer(bool trueColour)
+    : colours_(trueColour ? ColourDepth::kTrue : ColourDepth::k16) {
+  FillGlyphs();
+}
+
+void TextFrameRenderer::FillGlyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    const std::string& g = glyphs_ == GlyphSet::kAscii ? Cp437ToAscii(uint8_t(ch)) : Cp437ToUtf8(uint8_t(ch));
+    GlyphBytes& to = glyph_[size_t(ch)];
+    to.size = uint8_t(std::min(g.size(), sizeof to.bytes));
+    std::copy_n(g.data(), to.size, to.bytes);
+  }
+}
+
 void TextFrameRenderer::SetTrueColour(bool trueColour) {
   SetOutput(trueColour ? ColourDepth::kTrue : ColourDepth::k16, glyphs_);
 }
 
 void TextFrameRenderer::SetOutput(ColourDepth colours, GlyphSet glyphs) {
   if (colours != colours_ || glyphs != glyphs_) Invalidate();
+  const bool refill = glyphs != glyphs_;
   colours_ = colours;
   glyphs_ = glyphs;
+  if (refill) FillGlyphs();
 }
 
 void TextFrameRenderer::SetViewRows(int rows) {
@@ -135,8 +206,9 @@ void TextFrameRenderer::SetViewRows(int rows) {
   viewRows_ = rows;
 }
 
-const std::string& TextFrameRenderer::Glyph(uint8_t ch) const {
-  return glyphs_ == GlyphSet::kAscii ? Cp437ToAscii(ch) : Cp437ToUtf8(ch);
+void TextFrameRenderer::AppendGlyph(std::string& out, uint8_t ch) const {
+  const GlyphBytes& g = glyph_[ch];
+  out.append(g.bytes, g.size);
 }
 
 void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
@@ -162,21 +234,23 @@ void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
   pen_ = pen;
 }
 
-bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, const Pending& pending,
-                                   int row, int fromCol, int toCol) const {
-  std::string glyphs;
+bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol,
+                                   int toCol) const {
+  const Cell* cells = screen.Row(row);
+  const uint8_t* state = state_[size_t(row - 1)].data();
+  size_t length = 0;
   for (int col = fromCol; col < toCol; ++col) {
     // A cell still to be sent in another colour cannot be written now.
-    if (pending(row, col)) return false;
-    const Cell& c = screen.At(row, col);
+    if (state[col - 1] == kToSend) return false;
+    const Cell& c = cells[col - 1];
     if (RiskyWidth(c.ch)) return false;
     // Blanks look the same in any foreground; everything else must match the pen to be rewritten as it is.
     if (c.bg != pen_->bg || (!IsBlankGlyph(c.ch) && (c.fg != pen_->fg || c.blink != pen_->blink)))
       return false;
-    glyphs += Glyph(c.ch);
+    length += glyph_[c.ch].size;
   }
-  if (glyphs.size() >= MoveLength(row, fromCol, row, toCol)) return false;
-  out += glyphs;
+  if (length >= MoveLength(row, fromCol, row, toCol)) return false;
+  for (int col = fromCol; col < toCol; ++col) AppendGlyph(out, cells[col - 1].ch);
   return true;
 }
 
@@ -190,65 +264,110 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
   if (blank) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{kDefaultFg, cell.bg, false};
   out += "\x1b[";
   bool first = true;
-  auto add = [&](const std::string& p) {
+  auto separate = [&] {
     if (!first) out += ';';
     first = false;
-    out += p;
   };
-  if (!pen_) add("0");
-  if (pen.fg != kDefaultFg && (!pen_ || pen_->fg != pen.fg)) add(SgrForeground(pen.fg, trueColour));
-  if (!pen_ || pen_->bg != pen.bg) add(SgrBackground(pen.bg, trueColour));
-  if (pen.blink && (!pen_ || !pen_->blink)) add("5");
-  if (!pen.blink && pen_ && pen_->blink) add("25");
+  if (!pen_) {
+    separate();
+    out += '0';
+  }
+  if (pen.fg != kDefaultFg && (!pen_ || pen_->fg != pen.fg)) {
+    separate();
+    const int fg = pen.fg & 15;
+    if (!trueColour) {
+      AppendNumber(out, (fg >= 8 ? 90 : 30) + AnsiIndex(fg & 7));
+    } else if (fg == 15) {
+      out += "38;5;231";  // as SgrForeground
+    } else {
+      out += "38;2;";
+      AppendRgb24(out, fg);
+    }
+  }
+  if (!pen_ || pen_->bg != pen.bg) {
+    separate();
+    if (!trueColour) {
+      AppendNumber(out, 40 + AnsiIndex(pen.bg & 7));
+    } else {
+      out += "48;2;";
+      AppendRgb24(out, pen.bg & 7);
+    }
+  }
+  if (pen.blink && (!pen_ || !pen_->blink)) {
+    separate();
+    out += '5';
+  }
+  if (!pen.blink && pen_ && pen_->blink) {
+    separate();
+    out += "25";
+  }
   out += 'm';
   ++penChanges_;
   pen_ = pen;
-}
-
-bool TextFrameRenderer::Pending::operator()(int row, int col) const {
-  const size_t i = size_t(row - 1) * TextScreen::kCols + size_t(col - 1);
-  return todo[i] && !done[i];
 }
 
 bool TextFrameRenderer::Fits(const Pen& pen, const Cell& cell) {
   return pen.bg == cell.bg && (IsBlankGlyph(cell.ch) || (pen.fg == cell.fg && pen.blink == cell.blink));
 }
 
+void TextFrameRenderer::FindChanges(const TextScreen& screen) {
+  // Unchanged rows by one comparison each; only the others are looked at cell by cell.
+  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
+    const size_t r = size_t(row - 1);
+    left_[r] = 0;
+    const Cell* now = screen.Row(row);
+    const Cell* was = shown_.Row(row);
+    if (known_ && std::memcmp(now, was, sizeof(Cell) * TextScreen::kCols) == 0) continue;
+    rowDiffers_[r] = true;
+    uint8_t* state = state_[r].data();
+    int count = 0;
+    if (!known_) {
+      std::memset(state, kToSend, TextScreen::kCols);
+      count = TextScreen::kCols;
+    } else {
+      // Two cells at a time where they are the same to the bit, which most of a changed row is.
+      static_assert(sizeof(Cell) == 4 && TextScreen::kCols % 2 == 0);
+      for (int col = 0; col < TextScreen::kCols; col += 2) {
+        uint64_t a, b;
+        std::memcpy(&a, now + col, sizeof a);
+        std::memcpy(&b, was + col, sizeof b);
+        if (a == b) {
+          state[col] = state[col + 1] = kUnchanged;
+          continue;
+        }
+        for (int c = col; c < col + 2; ++c) {
+          const bool changed = !LooksSame(now[c], was[c]);
+          state[c] = changed ? kToSend : kUnchanged;
+          count += changed;
+        }
+      }
+    }
+    left_[r] = count;
+  }
+}
+
 bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bool grouped) {
   // The terminal's picture (shown_) is brought up to date by the caller, once the order is chosen.
   // Grouped: in passes, each sending only the cells its pen can write (the pen of the first cell left),
-  // so that each colour is set once; otherwise in screen order.
-  // The cells still to send, and how many each row has left.
-  std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols> todo{}, done{};
-  Pending pending{todo, done};
-  std::array<int, TextScreen::kRows + 1> left{};
-  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
-    if (known_ && std::equal(&screen.At(row, 1), &screen.At(row, 1) + TextScreen::kCols, &shown_.At(row, 1)))
-      continue;
-    for (int col = 1; col <= TextScreen::kCols; ++col) {
-      const bool changed = !known_ || !LooksSame(screen.At(row, col), shown_.At(row, col));
-      todo[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] = changed;
-      left[row] += changed;
-    }
-  }
-  auto send = [&](int row, int col) {
-    if (pending(row, col)) --left[row];
-    done[size_t(row - 1) * TextScreen::kCols + size_t(col - 1)] = true;
-  };
+  // so that each colour is set once; otherwise in screen order. state_ and left_ say which cells are
+  // still to send; a second call starts again from what FindChanges found.
+  std::array<int, TextScreen::kRows> left = left_;
   bool drew = false;
   for (;;) {
     Pen passPen{};
     if (grouped) {
       bool found = false;
       for (int row = 1 + offset_; row <= offset_ + viewRows_ && !found; ++row) {
-        if (left[row] == 0) continue;
-        for (int col = 1; col <= TextScreen::kCols && !found; ++col) {
-          const Cell& c = screen.At(row, col);
-          if (!pending(row, col)) continue;
+        if (left[size_t(row - 1)] == 0) continue;
+        const uint8_t* state = state_[size_t(row - 1)].data();
+        for (int col = 1; col <= TextScreen::kCols; ++col) {
+          if (state[col - 1] != kToSend) continue;
+          const Cell& c = screen.Row(row)[col - 1];
           found = true;
           passPen = pen_ && Fits(*pen_, c) ? *pen_
                     : IsBlankGlyph(c.ch) ? Pen{pen_ ? pen_->fg : kDefaultFg, c.bg, pen_ ? pen_->blink : false}
                                          : Pen{c.fg, c.bg, c.blink};
+          break;
         }
       }
       if (!found) break;
@@ -256,11 +375,26 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
     // Screen rows outside the view are not sent; `tr` is the terminal's row for screen row `row`.
     for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
       const int tr = row - offset_;
-      if (left[row] == 0) continue;
-      auto changed = [&](int col) { return pending(row, col); };
-      for (int col = 1; col <= TextScreen::kCols;) {
-        const Cell& cell = screen.At(row, col);
-        if (!changed(col) || (grouped && !Fits(passPen, cell))) {
+      int& rowLeft = left[size_t(row - 1)];
+      if (rowLeft == 0) continue;
+      const Cell* cells = screen.Row(row);
+      uint8_t* state = state_[size_t(row - 1)].data();
+      auto changed = [&](int col) { return state[col - 1] == kToSend; };
+      auto send = [&](int col) {
+        if (state[col - 1] == kToSend) {
+          --rowLeft;
+          state[col - 1] = kSent;
+        }
+      };
+      for (int col = 1; col <= TextScreen::kCols && rowLeft > 0;) {
+        if (!changed(col)) {
+          // On to the next cell still to send.
+          const void* next = std::memchr(state + col, kToSend, size_t(TextScreen::kCols - col));
+          if (!next) break;
+          col = int(static_cast<const uint8_t*>(next) - state) + 1;
+        }
+        const Cell& cell = cells[col - 1];
+        if (grouped && !Fits(passPen, cell)) {
           ++col;
           continue;
         }
@@ -270,17 +404,15 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
         // Without colour a highlight is reverse video, whose erase colour terminals disagree on.
         if (erases_ && colours_ != ColourDepth::kNone && IsBlankGlyph(cell.ch)) {
           int end = col, last = col;
-          while (end <= TextScreen::kCols && IsBlankGlyph(screen.At(row, end).ch) &&
-                 screen.At(row, end).bg == cell.bg) {
+          while (end <= TextScreen::kCols && IsBlankGlyph(cells[end - 1].ch) &&
+                 cells[end - 1].bg == cell.bg) {
             if (changed(end)) last = end;
             ++end;
           }
           int next = last + 1;
           while (next <= TextScreen::kCols && !changed(next)) ++next;
           const int count = last - col + 1;
-          std::string erase;
-          AppendCsi(erase, count, 'X');
-          size_t eraseCost = erase.size(), spaceCost = size_t(count);
+          size_t eraseCost = CsiLength(count), spaceCost = size_t(count);
           if (next <= TextScreen::kCols) {
             eraseCost += MoveLength(row, col, row, next);
             spaceCost += MoveLength(row, last + 1, row, next);
@@ -288,7 +420,7 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
           if (eraseCost < spaceCost) eraseEnd = last + 1;
         }
         if (atRow_ == tr && atCol_ != 0 && atCol_ < col && col - atCol_ <= kMaxRewrite && pen_ &&
-            RewriteGap(out, screen, pending, row, atCol_, col)) {
+            RewriteGap(out, screen, row, atCol_, col)) {
           // The short gap was written again in the pen in force, cheaper than a cursor move.
         } else if (atRow_ != tr || atCol_ != col) {
           MoveFrom(out, atRow_, atCol_, tr, col);
@@ -300,11 +432,11 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
           AppendCsi(out, eraseEnd - col, 'X');
           atRow_ = tr;
           atCol_ = col;
-          for (; col < eraseEnd; ++col) send(row, col);
+          for (; col < eraseEnd; ++col) send(col);
           continue;
         }
-        out += Glyph(cell.ch);
-        send(row, col);
+        AppendGlyph(out, cell.ch);
+        send(col);
         // After column 80 the terminal waits to wrap: its row is known, its column not worth guessing.
         bool risky = RiskyWidth(cell.ch);
         atRow_ = risky ? 0 : tr;
@@ -331,12 +463,14 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     cursor_.reset();
     atRow_ = atCol_ = 0;
   }
+  rowDiffers_.fill(false);
+  FindChanges(screen);
   bool drew;
   penChanges_ = 0;
   const std::optional<Pen> penBefore = pen_;
   const int rowBefore = atRow_, colBefore = atCol_;
-  std::string inOrder;
-  drew = EmitCells(inOrder, screen, false);
+  const size_t start = out.size();
+  drew = EmitCells(out, screen, false);
   // Grouped by colour, each colour is set once; that can only save where colours changed twice or more,
   // and is worth the second try where a colour change is long.
   if (penChanges_ >= 2 && colours_ == ColourDepth::kTrue) {
@@ -345,26 +479,31 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     pen_ = penBefore;
     atRow_ = rowBefore;
     atCol_ = colBefore;
+    // The cells the first order sent are to be sent again in the second.
+    for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
+      if (left_[size_t(row - 1)] == 0) continue;
+      for (uint8_t& cell : state_[size_t(row - 1)])
+        if (cell == kSent) cell = kToSend;
+    }
     std::string grouped;
     EmitCells(grouped, screen, true);
-    if (grouped.size() < inOrder.size()) {
-      inOrder = std::move(grouped);
+    if (grouped.size() < out.size() - start) {
+      out.replace(start, std::string::npos, grouped);
     } else {
       pen_ = penInOrder;
       atRow_ = rowInOrder;
       atCol_ = colInOrder;
     }
   }
-  out += inOrder;
   // Every row in view now shows the screen.
   for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row)
-    std::copy_n(&screen.At(row, 1), TextScreen::kCols, &shown_.At(row, 1));
+    if (rowDiffers_[size_t(row - 1)]) shown_.SetRow(row, screen.Row(row));
   known_ = true;
 
-  int start = screen.CursorStartLine(), stop = screen.CursorStopLine();
+  int startLine = screen.CursorStartLine(), stopLine = screen.CursorStopLine();
   const bool inView = screen.CursorRow() > offset_ && screen.CursorRow() <= offset_ + viewRows_;
   CursorState cursor{screen.CursorRow(), screen.CursorCol(), screen.CursorVisible() && inView,
-                     stop - start >= 3};
+                     stopLine - startLine >= 3};
   const int cursorRow = cursor.row - offset_;
   if (!cursor.visible) {
     if (!cursor_ || cursor_->visible) out += "\x1b[?25l";

@@ -19,8 +19,7 @@ void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col);
 
 class TextFrameRenderer {
  public:
-  explicit TextFrameRenderer(bool trueColour = false)
-      : colours_(trueColour ? ColourDepth::kTrue : ColourDepth::k16) {}
+  explicit TextFrameRenderer(bool trueColour = false);
 
   void SetTrueColour(bool trueColour);
   void SetOutput(ColourDepth colours, GlyphSet glyphs);
@@ -52,16 +51,13 @@ class TextFrameRenderer {
     bool operator==(const CursorState&) const = default;
   };
 
-  // A cell that differs from the terminal's picture and has not been sent yet in this frame.
-  struct Pending {
-    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& todo;  // differs from it
-    const std::array<bool, size_t(TextScreen::kRows) * TextScreen::kCols>& done;  // sent in this frame
-    bool operator()(int row, int col) const;
-  };
+  // What a cell of a row that differs is, for this frame.
+  static constexpr uint8_t kUnchanged = 0, kToSend = 1, kSent = 2;
+  // The rows that differ from the terminal's picture, and the cells of each that do.
+  void FindChanges(const TextScreen& screen);
   // Writes the cells [fromCol, toCol) of a row again, as the screen has them, when that is shorter than
   // moving past them.
-  bool RewriteGap(std::string& out, const TextScreen& screen, const Pending& pending, int row, int fromCol,
-                  int toCol) const;
+  bool RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol, int toCol) const;
   // Sends the changed cells, in screen order or grouped by pen; true if any was sent.
   bool EmitCells(std::string& out, const TextScreen& screen, bool grouped);
   static bool Fits(const Pen& pen, const Cell& cell);
@@ -69,8 +65,18 @@ class TextFrameRenderer {
   void SetPen(std::string& out, const Cell& cell);
   // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
   void SetPlainPen(std::string& out, const Cell& cell);
-  const std::string& Glyph(uint8_t ch) const;
+  void FillGlyphs();
+  void AppendGlyph(std::string& out, uint8_t ch) const;
 
+  // Each CP437 byte's glyph as the terminal is sent it (UTF-8 or ASCII, at most three bytes).
+  struct GlyphBytes {
+    char bytes[4];
+    uint8_t size;
+  };
+  std::array<GlyphBytes, 256> glyph_{};
+  std::array<std::array<uint8_t, TextScreen::kCols>, TextScreen::kRows> state_{};
+  std::array<int, TextScreen::kRows> left_{};  // cells to send in each row
+  std::array<bool, TextScreen::kRows> rowDiffers_{};
   ColourDepth colours_;
   GlyphSet glyphs_ = GlyphSet::kUnicode;
   int viewRows_ = TextScreen::kRows;

@@ -92,6 +92,11 @@ void TextScreen::Print(std::string_view text, bool lineEnd) {
   if (lineEnd) LineEnd();
 }
 
+void TextScreen::SetRow(int row, const Cell* cells) {
+  ++version_;
+  std::copy_n(cells, kCols, &cells_[Index(row, 1)]);
+}
+
 std::string TextScreen::Text(int row, int col, int count) const {
   std::string out;
   for (int c = col; c < col + count && c <= kCols; ++c) out.push_back(static_cast<char>(At(row, c).ch));

@@ -63,6 +63,10 @@ class TextScreen {
     ++version_;  // the cell may be written through the reference
     return cells_[Index(row, col)];
   }
+  // The 80 cells of a row, in column order.
+  const Cell* Row(int row) const { return &cells_[Index(row, 1)]; }
+  // Sets the 80 cells of a row.
+  void SetRow(int row, const Cell* cells);
   // Changes with every call that may change the screen (cells, cursor or colours): a drawing that left
   // the version as it is now has not been touched since.
   uint64_t Version() const { return version_; }
