@@ -140,7 +140,7 @@ size_t MoveLength(int atRow, int atCol, int row, int col) {
 bool RiskyWidth(uint8_t ch) { return ch < 32 || ch == 127; }
 
 // A blank shows only its background: its foreground and blink cannot be seen.
-bool IsBlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
+inline bool IsBlankGlyph(uint8_t ch) { return ch == ' ' || ch == 0 || ch == 255; }
 
 bool LooksSame(const Cell& a, const Cell& b) {
   if (IsBlankGlyph(a.ch) && IsBlankGlyph(b.ch)) return a.bg == b.bg;
@@ -236,6 +236,9 @@ void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
 
 bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol,
                                    int toCol) const {
+  // Every glyph takes a byte at least: a gap as long as the move is never worth writing.
+  const size_t move = MoveLength(row, fromCol, row, toCol);
+  if (size_t(toCol - fromCol) >= move) return false;
   const Cell* cells = screen.Row(row);
   const uint8_t* state = state_[size_t(row - 1)].data();
   size_t length = 0;
@@ -249,7 +252,7 @@ bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, i
       return false;
     length += glyph_[c.ch].size;
   }
-  if (length >= MoveLength(row, fromCol, row, toCol)) return false;
+  if (length >= move) return false;
   for (int col = fromCol; col < toCol; ++col) AppendGlyph(out, cells[col - 1].ch);
   return true;
 }
@@ -425,7 +428,10 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
         } else if (atRow_ != tr || atCol_ != col) {
           MoveFrom(out, atRow_, atCol_, tr, col);
         }
-        SetPen(out, cell);
+        // Most cells are in the pen in force already (the test SetPen makes first in sixteen colours and
+        // more).
+        if (!pen_ || !Fits(*pen_, cell) || colours_ == ColourDepth::kNone || colours_ == ColourDepth::k8)
+          SetPen(out, cell);
         drew = true;
         if (eraseEnd != 0) {
           // The erase leaves the cursor where it is.

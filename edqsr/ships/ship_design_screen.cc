@@ -1,5 +1,6 @@
 #include "edqsr/ships/ship_design_screen.h"
 
+#include <iterator>
 #include <vector>
 
 #include "edqsr/ships/raw_view.h"
@@ -27,10 +28,40 @@ std::string Lookup(const std::vector<std::string>& table, int value) {
   return table[value];
 }
 
-void WriteAt(TextScreen& screen, int row, int col, const std::string& tmpl,
+void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
              const std::vector<FieldValue>& values, bool lineEnd) {
   screen.Locate(row, col);
-  WriteFields(screen, FieldTemplate(tmpl), values, lineEnd);
+  WriteFields(screen, tmpl, values, lineEnd);
+}
+
+// The component lines' labels, in screen order.
+constexpr const char* kComponentLabels[] = {
+    "  Armour Type:", "  Shield Type:", "  Jammer Type:", "   Drive Type:", "Computer Type:"};
+
+FieldTemplate ComponentTemplate(size_t i) {
+  std::string tmpl = std::string(kComponentLabels[i]) + "[###]{\\  \\} " + TextField(20);
+  // The armour line also shows the armour's bonus.
+  if (i == 0) tmpl += "\xB3 Percentage Bonus:[###]";
+  return FieldTemplate(tmpl);
+}
+
+// Every template of the screen, parsed once: the screen is drawn again after every key.
+struct Templates {
+  FieldTemplate name{"Ship Name:" + TextField(17)};
+  FieldTemplate hull{"Hull Size:[#] " + TextField(15) + " Default HP:[###]  NUM:{#}"};
+  FieldTemplate components[5] = {ComponentTemplate(0), ComponentTemplate(1), ComponentTemplate(2),
+                                 ComponentTemplate(3), ComponentTemplate(4)};
+  FieldTemplate maneuver{"Maneuver Type:[###]{\\  \\} Class " + TextField(7)};
+  FieldTemplate weapon{"_##:[##] QTY:[##] " + TextField(24)};
+  FieldTemplate special{">_##:[##] " + TextField(26) + "\xB3"};
+  FieldTemplate picture{"Picture Num: ### (###)"};
+  FieldTemplate colour{"Color:" + TextField(7) + "\xB3Size:" + TextField(7) + "\xB3{#}"};
+  FieldTemplate hits{"Hits: ##,###-"};
+};
+
+const Templates& ScreenTemplates() {
+  static const Templates templates;
+  return templates;
 }
 
 }  // namespace
@@ -38,7 +69,8 @@ void WriteAt(TextScreen& screen, int row, int col, const std::string& tmpl,
 void DrawNameSection(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n) {
   screen.Locate(1, 1);
   DumpBytesWithHeader(screen, copies.stored);
-  WriteAt(screen, 7, 1, "Ship Name:" + TextField(17), {DesignName(copies.working)}, true);
+  const Templates& t = ScreenTemplates();
+  WriteAt(screen, 7, 1, t.name, {DesignName(copies.working)}, true);
 
   int hull = GetDesignField(copies.working, f::kHullSize);
   std::string hullText = kUnknown;
@@ -47,58 +79,53 @@ void DrawNameSection(TextScreen& screen, const GameTables& tables, const DesignC
     hullText = tables.hullSizeNames[hull];
     defaultHits = tables.hullDefaultHits[hull];
   }
-  WriteAt(screen, 7, 25, "Hull Size:[#] " + TextField(15) + " Default HP:[###]  NUM:{#}",
-          {hull, hullText, defaultHits, n}, true);
+  WriteAt(screen, 7, 25, t.hull, {hull, hullText, defaultHits, n}, true);
 }
 
 void DrawComponentSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
-  const std::string nameField = TextField(20);
+  const Templates& t = ScreenTemplates();
   struct Line {
-    const char* label;
     Field field;
     const std::vector<std::string>& names;
   };
+  // In the order of kComponentLabels.
   const Line lines[] = {
-      {"  Armour Type:", f::kArmour, tables.armourNames},
-      {"  Shield Type:", f::kShield, tables.shieldNames},
-      {"  Jammer Type:", f::kJammer, tables.jammerNames},
-      {"   Drive Type:", f::kDrive, tables.driveNames},
-      {"Computer Type:", f::kComputer, tables.computerNames},
+      {f::kArmour, tables.armourNames},     {f::kShield, tables.shieldNames},
+      {f::kJammer, tables.jammerNames},     {f::kDrive, tables.driveNames},
+      {f::kComputer, tables.computerNames},
   };
   int row = 8;
-  for (const Line& line : lines) {
+  for (size_t i = 0; i < std::size(lines); ++i) {
+    const Line& line = lines[i];
     int v = GetDesignField(design, line.field);
-    std::string tmpl = std::string(line.label) + "[###]{\\  \\} " + nameField;
     std::string hex = HexWordText(v);
     std::string name = Lookup(line.names, v);
     if (line.field.offset == f::kArmour.offset) {
       bool known = v >= 0 && v < static_cast<int>(tables.armourBonus.size());
       int bonus = known ? tables.armourBonus[v] : -1;
-      WriteAt(screen, row++, 1, tmpl + "\xB3 Percentage Bonus:[###]", {v, hex, name, bonus}, true);
+      WriteAt(screen, row++, 1, t.components[i], {v, hex, name, bonus}, true);
     } else {
-      WriteAt(screen, row++, 1, tmpl, {v, hex, name}, true);
+      WriteAt(screen, row++, 1, t.components[i], {v, hex, name}, true);
     }
   }
   int maneuver = GetDesignField(design, f::kManeuver);
-  WriteAt(screen, row, 1, "Maneuver Type:[###]{\\  \\} Class " + TextField(7),
-          {maneuver, HexWordText(maneuver), ManeuverClassText(maneuver)}, true);
+  WriteAt(screen, row, 1, t.maneuver, {maneuver, HexWordText(maneuver), ManeuverClassText(maneuver)}, true);
 }
 
 void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
-  const std::string weaponTmpl = "_##:[##] QTY:[##] " + TextField(24);
+  const Templates& t = ScreenTemplates();
   for (int i = 1; i <= 4; ++i) {
     int type = GetDesignField(design, f::kWeaponType[i - 1]);
     int count = GetDesignField(design, f::kWeaponCount[i - 1]);
     if (type < 0 || type > 63) type = 0;
     std::string text = type == 0 ? kNone : Lookup(tables.weaponNames, type);
-    WriteAt(screen, 13 + i, 1, weaponTmpl, {i, type, count, text}, true);
+    WriteAt(screen, 13 + i, 1, t.weapon, {i, type, count, text}, true);
   }
-  const std::string specialTmpl = ">_##:[##] " + TextField(26) + "\xB3";
   for (int j = 1; j <= 3; ++j) {
     int special = GetDesignField(design, f::kSpecial[j - 1]);
     if (special < 0 || special > 30) special = 0;
     std::string text = special == 0 ? kNone : Lookup(tables.specialNames, special);
-    WriteAt(screen, 13 + j, 45, specialTmpl, {j, special, text}, true);
+    WriteAt(screen, 13 + j, 45, t.special, {j, special, text}, true);
   }
 }
 
@@ -108,11 +135,11 @@ void DrawPictureSection(TextScreen& screen, const GameTables& tables, const Ship
     screen.Print("\xB3");
   }
   int picture = GetDesignField(design, f::kPicture);
-  WriteAt(screen, 9, kPictureCol, "Picture Num: ### (###)", {picture + 1, picture}, false);
+  const Templates& t = ScreenTemplates();
+  WriteAt(screen, 9, kPictureCol, t.picture, {picture + 1, picture}, false);
   PictureFacts facts = DescribePicture(tables, picture);
-  WriteAt(screen, 10, kPictureCol, "Color:" + TextField(7) + "\xB3Size:" + TextField(7) + "\xB3{#}",
-          {facts.colour, facts.size, facts.variant}, true);
-  WriteAt(screen, 12, kPictureCol, "Hits: ##,###-", {GetDesignField(design, f::kHitPoints)}, true);
+  WriteAt(screen, 10, kPictureCol, t.colour, {facts.colour, facts.size, facts.variant}, true);
+  WriteAt(screen, 12, kPictureCol, t.hits, {GetDesignField(design, f::kHitPoints)}, true);
   DrawShipHelpBox(screen);
 }
 
