@@ -49,4 +49,5 @@ struct Editor {
   UndoHistory planetHistory;
   UndoHistory empireHistory;
   UndoHistory designHistory;
+  std::string shownTitle;  // the window title last set
 };

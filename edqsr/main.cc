@@ -15,6 +15,7 @@
 #include "edqsr/program_exit.h"
 #include "edqsr/save_picker.h"
 #include "edqsr/start_up.h"
+#include "edqsr/unsaved_state.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/signal_hold.h"
@@ -56,16 +57,24 @@ struct RunOptions {
 };
 
 // Runs the editor on a console and returns the exit status. The saved game is closed however this ends;
-// what the user was told about the file is added to `notes`.
-int RunEditor(Console& console, const RunOptions& options, std::string& notes) {
+// what the user was told about the file is added to `notes`, and what a person leaves unsaved to `unsaved`.
+int RunEditor(Console& console, const RunOptions& options, std::string& notes, std::string& unsaved) {
   Editor ed(console, SystemFileSystem());
   ed.save.backup = options.backup;
   ed.interactive = options.interactive;
+  // However the run ends, a person is told what was not written; the console outlives the editor.
   struct KeepNotes {
     Editor& ed;
     std::string& notes;
-    ~KeepNotes() { notes = ed.notes; }
-  } keep{ed, notes};
+    std::string& unsaved;
+    ~KeepNotes() {
+      ed.console.SetBeforeKey(nullptr);
+      ed.console.SetSignalNote("");
+      notes = ed.notes;
+      if (ed.interactive) unsaved = UnsavedEndNote(ed);
+    }
+  } keep{ed, notes, unsaved};
+  console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
   const MenuActions actions = EditorMenu();
   try {
     StartUp(ed, options.commandLineName, actions);
@@ -86,9 +95,9 @@ std::string FileErrorText(const FileError& e) { return ErrorLine(e.File() + ": "
 // What the run ends with is printed once the terminal is handed back.
 RunOutcome RunCaught(Console& console, const RunOptions& options) {
   RunOutcome o;
-  std::string notes;
+  std::string notes, unsaved;
   try {
-    o.status = RunEditor(console, options, notes);
+    o.status = RunEditor(console, options, notes, unsaved);
   } catch (const ProgramExit& e) {
     o.status = e.status;
     if (!e.message.empty()) o.err = ErrorLine(e.message);
@@ -116,6 +125,7 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     at = end + 1;
   }
   o.err = told + o.err;
+  if (!unsaved.empty()) o.err += ErrorLine(unsaved);
   return o;
 }
 

@@ -1,4 +1,8 @@
 #pragma once
+#include <functional>
+#include <string_view>
+#include <utility>
+
 // What every screen is handed: the two screen models, the current mode, the keyboard, the speaker and the
 // presenter. Drawing only changes the models; WaitKey presents them and then blocks for one key.
 #include "platform/devices.h"
@@ -20,6 +24,7 @@ class Console {
   void SetMode(ScreenMode mode) { mode_ = mode; }
 
   KeyCode WaitKey() {
+    if (beforeKey_) beforeKey_();
     Present();
     return keyboard_.ReadKey();
   }
@@ -29,6 +34,10 @@ class Console {
     presenter_.Pause(milliseconds);
   }
   void Tone(int hertz, int milliseconds) { speaker_.Tone(hertz, milliseconds); }
+  void SetTitle(std::string_view title) { presenter_.SetTitle(title); }
+  void SetSignalNote(std::string_view line) { presenter_.SetSignalNote(line); }
+  // Run before every key is waited for (the window title follows what the program holds).
+  void SetBeforeKey(std::function<void()> hook) { beforeKey_ = std::move(hook); }
 
  private:
   Keyboard& keyboard_;
@@ -37,4 +46,5 @@ class Console {
   TextScreen text_;
   GraphicsScreen graphics_;
   ScreenMode mode_ = ScreenMode::kText;
+  std::function<void()> beforeKey_;
 };

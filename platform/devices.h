@@ -1,6 +1,8 @@
 #pragma once
 // The machine's services as the program sees them: a keyboard, a tone generator and a presenter that shows
 // the screen models to the user.
+#include <string_view>
+
 #include "platform/key_codes.h"
 
 class TextScreen;
@@ -28,4 +30,9 @@ class Presenter {
   virtual void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) = 0;
   // A short pause with the screen as presented (the save notice).
   virtual void Pause(int milliseconds) { (void)milliseconds; }
+  // The window's title (UTF-8), where there is one; the title it had comes back at the end.
+  virtual void SetTitle(std::string_view title) { (void)title; }
+  // The line (UTF-8, with its line end) written on standard error should a signal end the program now,
+  // after the terminal is put back; "" for none.
+  virtual void SetSignalNote(std::string_view line) { (void)line; }
 };

@@ -30,6 +30,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void Tone(int hertz, int milliseconds) override;  // the terminal bell
   void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override;
   void Pause(int milliseconds) override;
+  void SetTitle(std::string_view title) override;
+  void SetSignalNote(std::string_view line) override;
 
   const TerminalCaps& Caps() const { return caps_; }
   // Every byte read from the terminal, as it comes: for the tools that record what terminals send.
@@ -74,6 +76,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   TextFrameRenderer renderer_;
   GraphicsFrameRenderer graphicsRenderer_;  // keeps the last graphics picture, for repaints too
   bool restored_ = false;
+  bool titles_ = true;  // the terminal takes a window title
+  std::string title_;   // the title sequence last sent
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   std::string input_;  // bytes read but not yet decoded

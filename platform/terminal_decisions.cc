@@ -44,6 +44,10 @@ bool LocaleIsUtf8(const TerminalEnvironment& environment) {
   return true;
 }
 
+bool DecideWindowTitle(const DisplayFacts& facts) {
+  return facts.display != Display::kTerminal || !IsLinuxConsole(facts.environment.term);
+}
+
 bool IsLinuxConsole(std::string_view term) { return term == "linux" || term.substr(0, 6) == "linux-"; }
 
 ColourDepth DecideColourDepth(const DisplayFacts& facts) {

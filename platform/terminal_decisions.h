@@ -46,6 +46,8 @@ struct DisplayFacts {
 
 ColourDepth DecideColourDepth(const DisplayFacts& facts);
 GlyphSet DecideGlyphSet(const DisplayFacts& facts);
+// Whether the window's title is set: not on the Linux console, which would print it as text.
+bool DecideWindowTitle(const DisplayFacts& facts);
 
 // COLORTERM says the terminal takes every colour exactly.
 bool ColourTermIsTrueColour(std::string_view colourTerm);

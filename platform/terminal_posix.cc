@@ -27,6 +27,9 @@ constexpr char kEnterModes[] = "\x1b[?1049h\x1b[>4;2m\x1b[>1u\x1b[?25l";
 // cursor shown, main screen, and the window's size where we asked for another.
 constexpr char kLeaveModes[] = "\x1b[0m\x1b[>4m\x1b[<u";
 constexpr char kLeaveScreen[] = "\x1b[?25h\x1b[?1049l";
+// xterm's title stack (XTWINOPS 22 and 23): the title before ours is kept and put back.
+constexpr char kPushTitle[] = "\x1b[22;2t";
+constexpr char kPopTitle[] = "\x1b[23;2t";
 // The cursor shape's setting (DECSCUSR) asked for with DECRQSS.
 constexpr char kAskCursorShape[] = "\x1bP$q q\x1b\\";
 
@@ -59,6 +62,13 @@ struct SignalState {
   // without an answer; nothing before then.
   char cursorShape[32] = {};
   volatile sig_atomic_t cursorShapeLength = 0;
+  // Our window title with the push of the one before it, sent again on a resume; the pop goes out on the
+  // way out once a title was set.
+  char title[600] = {};
+  volatile sig_atomic_t titleLength = 0;
+  // Written on standard error when a signal ends the program: what was not saved.
+  char note[600] = {};
+  volatile sig_atomic_t noteLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t active = 0;
@@ -96,23 +106,39 @@ void LeaveTerminal() {
   WriteRaw(gSignals.cursorShape, static_cast<size_t>(gSignals.cursorShapeLength));
   WriteRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
   WriteRaw(gSignals.windowSize, static_cast<size_t>(gSignals.windowSizeLength));
+  if (gSignals.titleLength > 0) WriteRaw(kPopTitle, sizeof kPopTitle - 1);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.saved);
 }
 
 void EnterTerminal() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.raw);
   WriteRaw(gSignals.enter, gSignals.enterLength);
+  WriteRaw(gSignals.title, static_cast<size_t>(gSignals.titleLength));
   gSignals.active = 1;
+}
+
+// After the terminal is back: the note of what a signal's end leaves unsaved.
+void WriteSignalNote() {
+  const size_t length = static_cast<size_t>(gSignals.noteLength);
+  gSignals.noteLength = 0;
+  for (size_t done = 0; done < length;) {
+    ssize_t n = write(STDERR_FILENO, gSignals.note + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
 }
 
 void OnFatalSignal(int sig) {
   LeaveTerminal();
+  WriteSignalNote();
   _exit(128 + sig);
 }
 
 // Installed with SA_RESETHAND | SA_NODEFER: the raise below meets the default action at once.
 void OnCrashSignal(int sig) {
   LeaveTerminal();
+  WriteSignalNote();
   raise(sig);
 }
 
@@ -154,6 +180,7 @@ void OnResize(int) {
 
 void OnTerminate() {
   LeaveTerminal();
+  WriteSignalNote();
   if (gSignals.previousTerminate) gSignals.previousTerminate();
   std::abort();
 }
@@ -286,6 +313,8 @@ std::unique_ptr<Terminal> Terminal::Open() {
   gSignals.resized = 0;
   gSignals.resumed = 0;
   gSignals.cursorShapeLength = 0;
+  gSignals.titleLength = 0;
+  gSignals.noteLength = 0;
 
   std::unique_ptr<Terminal> terminal(new Terminal());
   terminal->Describe(environment, description);
@@ -330,6 +359,7 @@ void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDe
   caps_.colours = DecideColourDepth(facts);
   caps_.trueColour = caps_.colours == ColourDepth::kTrue;
   caps_.glyphs = DecideGlyphSet(facts);
+  titles_ = DecideWindowTitle(facts);
   renderer_.SetOutput(caps_.colours, caps_.glyphs);
   renderer_.SetErasesInBackground(caps_.erasesInBackground);
   UpdateSize();
@@ -392,6 +422,26 @@ void Terminal::Restore() {
 }
 
 void Terminal::WriteAll(const std::string& bytes) { WriteRaw(bytes.data(), bytes.size()); }
+
+void Terminal::SetTitle(std::string_view title) {
+  if (!titles_ || restored_) return;
+  const std::string sequence = TitleSequence(title);
+  if (sequence == title_) return;
+  const bool first = title_.empty();
+  title_ = sequence;
+  WriteAll(first ? kPushTitle + sequence : sequence);
+  size_t length = 0;
+  gSignals.titleLength = 0;
+  SetSignalText(gSignals.title, length, kPushTitle + sequence);
+  gSignals.titleLength = static_cast<sig_atomic_t>(length);
+}
+
+void Terminal::SetSignalNote(std::string_view line) {
+  size_t length = 0;
+  gSignals.noteLength = 0;
+  SetSignalText(gSignals.note, length, std::string(line));
+  gSignals.noteLength = static_cast<sig_atomic_t>(length);
+}
 
 void Terminal::UpdateSize() {
   winsize size{};

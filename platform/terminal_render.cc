@@ -161,6 +161,21 @@ void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col) 
   if (atRow != row || atCol != col) MoveFrom(out, atRow, atCol, row, col);
 }
 
+std::string TitleSequence(std::string_view utf8) {
+  std::string out = "\x1b]2;";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x20 || c == 0x7F) continue;
+    // U+0080-U+009F: the C1 controls, a string terminator among them.
+    if (c == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+      ++i;
+      continue;
+    }
+    out += static_cast<char>(c);
+  }
+  return out + "\x07";
+}
+
 std::string SgrForeground(int pcColour, bool trueColour) {
   pcColour &= 15;
   // White is also entry 231 of the 256-colour cube, which themes leave alone (they redefine 16-21).

@@ -5,9 +5,13 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal_decisions.h"
 #include "platform/text_screen.h"
+
+// Sets the window title (OSC 2), without the controls a name could carry into the terminal.
+std::string TitleSequence(std::string_view utf8);
 
 // SGR parameters ("38;2;r;g;b" or "34", ...) for a PC colour: foreground 0-15, background 0-7.
 std::string SgrForeground(int pcColour, bool trueColour);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/console_cells_windows.h"
@@ -14,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/device_attributes.h"
 #include "platform/signal_hold_windows.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal.h"
 #include "platform/wide_text.h"
 
@@ -55,6 +58,14 @@ struct ConsoleState {
   CONSOLE_CURSOR_INFO cursor{};
   bool virtualTerminal = false;
   volatile LONG active = 0;
+  // The console's title before ours, put back on the way out once ours was set.
+  wchar_t oldTitle[1024] = {};
+  bool titleSet = false;
+  // What an ending event leaves unsaved, written on stderr after the console is back; the control handler
+  // runs on a thread of its own.
+  CRITICAL_SECTION noteLock;
+  bool noteLockReady = false;
+  std::string note;
   std::terminate_handler previousTerminate = nullptr;
   bool exitHookInstalled = false;
 };
@@ -101,6 +112,16 @@ void LeaveConsole() {
   SetConsoleCursorInfo(gConsole.out, &gConsole.cursor);
   SetConsoleMode(gConsole.out, gConsole.outMode);
   SetConsoleMode(gConsole.in, gConsole.inMode);
+  if (gConsole.titleSet) SetConsoleTitleW(gConsole.oldTitle);
+}
+
+void WriteEndNote() {
+  if (!gConsole.noteLockReady) return;
+  EnterCriticalSection(&gConsole.noteLock);
+  std::string note;
+  note.swap(gConsole.note);
+  LeaveCriticalSection(&gConsole.noteLock);
+  if (!note.empty()) PrintError(note);
 }
 
 // Ctrl-C, Ctrl-Break, a closed window: a save under way finishes first, then the console goes back.
@@ -121,11 +142,13 @@ BOOL WINAPI OnControl(DWORD event) {
   }
   WaitUntilNoSaveRuns();
   LeaveConsole();
+  WriteEndNote();
   ExitProcess(static_cast<UINT>(status));
 }
 
 void OnTerminate() {
   LeaveConsole();
+  WriteEndNote();
   if (gConsole.previousTerminate) gConsole.previousTerminate();
   std::abort();
 }
@@ -401,6 +424,31 @@ void Terminal::Restore() {
 }
 
 void Terminal::WriteAll(const std::string& bytes) { WriteUtf8(console_->out, bytes); }
+
+void Terminal::SetTitle(std::string_view title) {
+  if (restored_) return;
+  // The sequence's text without its frame: the same controls left out.
+  std::string sequence = TitleSequence(title);
+  if (sequence == title_) return;
+  title_ = sequence;
+  if (!gConsole.titleSet) {
+    if (GetConsoleTitleW(gConsole.oldTitle, static_cast<DWORD>(std::size(gConsole.oldTitle))) == 0)
+      gConsole.oldTitle[0] = L'\0';
+    gConsole.titleSet = true;
+  }
+  const std::string text = sequence.substr(4, sequence.size() - 5);
+  SetConsoleTitleW(WideFromUtf8(text).c_str());
+}
+
+void Terminal::SetSignalNote(std::string_view line) {
+  if (!gConsole.noteLockReady) {
+    InitializeCriticalSection(&gConsole.noteLock);
+    gConsole.noteLockReady = true;
+  }
+  EnterCriticalSection(&gConsole.noteLock);
+  gConsole.note = std::string(line);
+  LeaveCriticalSection(&gConsole.noteLock);
+}
 
 void Terminal::UpdateSize() {
   if (!console_->virtualTerminal) console_->FitBuffer();

@@ -127,10 +127,59 @@ TEST(SignalEnd, AFileErrorRestoresTheTerminalAndPrintsTheMessage) {
   tmux.SendKeys({"Down", "DC", "M-s"});
   EXPECT_EQ(WaitForLine(dir.File("status.txt")), "1");
   EXPECT_EQ(ReadText(dir.File("err.txt")),
-            "edqsr: SAVE1.GAM: File too large; the old bytes were put back, the file is as it was\n");
+            "edqsr: SAVE1.GAM: File too large; the old bytes were put back, the file is as it was\n"
+            "edqsr: unsaved changes not written to SAVE1.GAM: research\n");
   EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
   EXPECT_EQ(PaneModes(tmux), "0 1");
   EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+}
+
+// The window title names the saved game and its unsaved regions; every end with changes unwritten (a key, the
+// quit question, a signal) says which on stderr once the screen is gone.
+TEST(UnsavedEnd, TitleShowsUnsavedChangesAndEveryEndNamesThem) {
+  struct End {
+    const char* what;
+    std::vector<std::string> keys;  // from the planet editor
+    int signal;                     // sent instead, when not 0
+    const char* status;
+  };
+  const End ends[] = {
+      {"Ctrl-Q", {"C-q"}, 0, "0"},
+      {"the quit question", {"Escape", "Escape", "y"}, 0, "0"},
+      {"SIGTERM", {}, SIGTERM, "143"},
+      {"SIGHUP", {}, SIGHUP, "129"},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.what);
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    TmuxSession tmux(Wrapped(""), dir.Path());
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+    auto title = [&] {
+      std::string t = tmux.Tmux("display-message -p -t main '#{pane_title}'");
+      return t.substr(0, t.find('\n'));
+    };
+    EXPECT_EQ(title(), "edqsr - SAVE1.GAM");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Missile"));
+    tmux.SendKeys({"F12"});
+    for (int i = 0; i < 50 && title() == "edqsr - SAVE1.GAM"; ++i)
+      std::this_thread::sleep_for(milliseconds(20));
+    EXPECT_EQ(title(), "edqsr - SAVE1.GAM (unsaved: planets)");
+    if (end.signal != 0) {
+      const std::string pid = WaitForLine(dir.File("pid.txt"));
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(::kill(std::stoi(pid), end.signal), 0);
+    } else {
+      for (const std::string& key : end.keys) {
+        tmux.SendKeys({key});
+        std::this_thread::sleep_for(milliseconds(100));
+      }
+    }
+    EXPECT_EQ(WaitForLine(dir.File("status.txt")), end.status);
+    EXPECT_EQ(ReadText(dir.File("err.txt")), "edqsr: unsaved changes not written to SAVE1.GAM: planets\n");
+    EXPECT_EQ(PaneModes(tmux), "0 1");
+  }
 }
 
 // Bytes written to the pane as they are, the way a terminal in a keyboard mode reports a key.

@@ -538,3 +538,18 @@ TEST(TerminalRender, TwentyFourRowViewFollowsTheCursorAndTheHighlight) {
     }
   }
 }
+
+TEST(TerminalTitle, OscTwoWithoutTheControlsANameCouldCarry) {
+  struct Case {
+    std::string_view title, sequence;
+  };
+  const Case cases[] = {
+      {"edqsr - SAVE1.GAM (unsaved: planets)", "\x1b]2;edqsr - SAVE1.GAM (unsaved: planets)\x07"},
+      {"Caf\xC3\xA9", "\x1b]2;Caf\xC3\xA9\x07"},                // letters beyond ASCII stay
+      {"A\x07\x1b]2;pwned\x1b\\B", "\x1b]2;A]2;pwned\\B\x07"},  // BEL and ESC cannot end it early
+      {"A\xC2\x9C"
+       "B\x7F",
+       "\x1b]2;AB\x07"},  // nor the C1 string terminator
+  };
+  for (const Case& c : cases) EXPECT_EQ(TitleSequence(c.title), c.sequence) << c.title;
+}

@@ -1,0 +1,69 @@
+// Unsaved changes in sight: the window title and the note for an end by a signal follow what the run holds.
+#include "edqsr/unsaved_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edqsr/start_up.h"
+#include "platform/headless.h"
+#include "platform/key_codes.h"
+#include "support/temp_dir.h"
+#include "tools/demo_content.h"
+
+namespace {
+
+// What the program asked the terminal to show as its title and to say should a signal end it.
+class TitleLog : public Presenter {
+ public:
+  void Present(ScreenMode, const TextScreen&, const GraphicsScreen&) override {}
+  void SetTitle(std::string_view t) override { titles.emplace_back(t); }
+  void SetSignalNote(std::string_view n) override { notes.emplace_back(n); }
+  std::vector<std::string> titles, notes;
+};
+
+TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  ScriptedKeyboard keys;
+  CountingSpeaker speaker;
+  TitleLog log;
+  Console console(keys, speaker, log);
+  Editor ed(console, SystemFileSystem());
+  ed.directory = dir.Path();
+  console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
+
+  // Enter: a planet changes; F2: the treasury, then it is saved; Enter again: the planet is put back.
+  MenuActions actions;
+  int visits = 0;
+  actions.planets = [&](Editor& e, ListWindow&) {
+    PlanetRecord& r = e.save.planets[1];
+    r[20] = static_cast<uint8_t>(r[20] ^ (++visits == 1 ? 0x55 : 0));
+    if (visits == 2) r = e.save.loadedPlanets[1];
+  };
+  actions.empire = [](Editor& e) {
+    e.save.planetaryReserves += 5;
+    e.console.WaitKey();
+    WriteEmpireData(e.save);
+  };
+  keys.Push({kEnter, kF2, 'x', kEnter, kEsc});
+  EXPECT_THROW(StartUp(ed, "SAVE1.GAM", actions), KeysExhausted);
+
+  const std::vector<std::string> titles = {
+      "edqsr - " + ed.saveFileName,
+      "edqsr - " + ed.saveFileName + " (unsaved: planets)",
+      "edqsr - " + ed.saveFileName + " (unsaved: planets, treasury)",
+      "edqsr - " + ed.saveFileName + " (unsaved: planets)",
+      "edqsr - " + ed.saveFileName,
+  };
+  EXPECT_EQ(log.titles, titles) << "set once per change, not once per key";
+  ASSERT_EQ(log.notes.size(), titles.size());
+  EXPECT_EQ(log.notes[0], "");
+  EXPECT_EQ(log.notes[2],
+            "edqsr: unsaved changes not written to " + ed.saveFileName + ": planets, treasury\n");
+  EXPECT_EQ(log.notes[4], "");
+  EXPECT_EQ(UnsavedEndNote(ed), "");
+}
+
+}  // namespace
