@@ -24,11 +24,6 @@ uint64_t Get(std::span<const uint8_t> in, size_t at, int bytes) {
   return v;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string JournalPath(const std::string& savePath) { return savePath + ".journal"; }

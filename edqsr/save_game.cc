@@ -24,11 +24,6 @@ bool StartsWithLetter(const PlanetRecord& record) {
   return IsLetter(std::string_view(reinterpret_cast<const char*>(record.data()), 1));
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What a file plainly is when it is not a saved game, from its first bytes; "" when nothing is known.
 // A saved game begins with the first planet's name, so none of these can be mistaken for one.
 std::string KnownKind(const uint8_t* b) {

@@ -259,9 +259,9 @@ FileError WithWriteAccessNote(const FileError& error) {
 }
 
 std::string SaveGamePath(const Editor& ed, const std::string& name) {
-  if (name.find('/') == std::string::npos) return FindInDirectoryNoCase(ed.directory, name);
-  bool relative = name[0] != '/' && !ed.directory.empty() && ed.directory != ".";
-  return ResolvePathNoCase(relative ? ed.directory + "/" + name : name);
+  if (!HasDirectoryPart(name)) return FindInDirectoryNoCase(ed.directory, name);
+  // A name from a root (on Windows a drive or a share too) is not below the game's directory.
+  return ResolvePathNoCase(PathRootLength(name) > 0 ? name : JoinPath(ed.directory, name));
 }
 
 bool ChooseListedSaveGame(Editor& ed, const OpenSaveGame& open) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/paths.h"
+
 class FileError : public std::runtime_error {
  public:
   FileError(std::string file, std::string message)
@@ -86,9 +88,6 @@ class GameFile {
 
 // Reads a whole small file (a game data file). Returns false when it cannot be opened or read.
 bool ReadWholeFile(FileSystem& fs, const std::string& path, std::vector<uint8_t>& bytes);
-
-// The directory part of a path ("." for a bare name), for FileSystem::SyncDirectory.
-std::string DirectoryOf(const std::string& path);
 
 // One entry of a directory search.
 struct DirEntry {

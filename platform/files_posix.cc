@@ -123,16 +123,26 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string Join(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+void FillTime(const struct stat& st, DirEntry& entry) {
+  time_t t = st.st_mtime;
+  struct tm local;
+  if (!::localtime_r(&t, &local)) return;
+  entry.year = local.tm_year + 1900;
+  entry.month = local.tm_mon + 1;
+  entry.day = local.tm_mday;
+  entry.hour = local.tm_hour;
+  entry.minute = local.tm_min;
+  entry.second = local.tm_sec;
 }
 
-// The entry of `directory` whose name equals `name` without regard to case: the exact name when it exists,
-// else the first such entry in name order (so the choice does not depend on the directory's order).
+}  // namespace
+
+const PathSyntax& SystemPathSyntax() { return kPosixPaths; }
+
+// The exact name when it exists, else the first entry equal without regard to case in name order (so the
+// choice does not depend on the directory's order).
 bool FindEntryNoCase(const std::string& directory, const std::string& name, std::string& found) {
-  if (Exists(Join(directory.empty() ? "." : directory, name))) {
+  if (Exists(JoinPath(directory.empty() ? "." : directory, name))) {
     found = name;
     return true;
   }
@@ -149,31 +159,10 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
   return true;
 }
 
-void FillTime(const struct stat& st, DirEntry& entry) {
-  time_t t = st.st_mtime;
-  struct tm local;
-  if (!::localtime_r(&t, &local)) return;
-  entry.year = local.tm_year + 1900;
-  entry.month = local.tm_mon + 1;
-  entry.day = local.tm_mday;
-  entry.hour = local.tm_hour;
-  entry.minute = local.tm_min;
-  entry.second = local.tm_sec;
-}
-
-}  // namespace
-
 FileSystem& SystemFileSystem() {
   // Stateless: one shared instance is as good as many.
   static PosixFs fs;
   return fs;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
 }
 
 std::vector<DirEntry> FindFiles(const std::string& directory, const std::string& pattern) {
@@ -185,7 +174,7 @@ std::vector<DirEntry> FindFiles(const std::string& directory, const std::string&
     std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchNoCase(pattern, name)) continue;
     struct stat st;
-    if (::stat(Join(dirPath, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat(JoinPath(dirPath, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     DirEntry entry;
     entry.name = name;
     FillTime(st, entry);
@@ -198,37 +187,9 @@ std::vector<DirEntry> FindFiles(const std::string& directory, const std::string&
 bool StatFile(const std::string& path, DirEntry& entry) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  size_t slash = path.find_last_of('/');
-  entry.name = slash == std::string::npos ? path : path.substr(slash + 1);
+  entry.name = BaseName(path);
   FillTime(st, entry);
   return true;
-}
-
-std::string ResolvePathNoCase(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
-  std::string resolved = path[0] == '/' ? "/" : "";
-  size_t pos = 0;
-  while (pos < path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string component = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    pos = slash == std::string::npos ? path.size() : slash + 1;
-    if (component.empty()) continue;
-    std::string actual = component;
-    if (component != "." && component != "..") {
-      std::string dir = resolved.empty() ? "." : resolved;
-      if (!FindEntryNoCase(dir, component, actual)) return path;
-    }
-    if (!resolved.empty() && resolved.back() != '/') resolved += '/';
-    resolved += actual;
-  }
-  if (!path.empty() && path.back() == '/' && resolved.back() != '/') resolved += '/';
-  return resolved;
-}
-
-std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name) {
-  std::string actual;
-  if (FindEntryNoCase(directory, name, actual)) return Join(directory, actual);
-  return Join(directory, name);
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -51,14 +51,6 @@ int ErrnoOf(DWORD error) {
 
 int LastErrno() { return ErrnoOf(GetLastError()); }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The last component of a path.
-std::string BaseName(const std::string& path) {
-  size_t at = path.find_last_of("/\\");
-  return at == std::string::npos ? path : path.substr(at + 1);
-}
-
 // CON, NUL, COM1 ... are devices in every directory, with any extension: never a saved game.
 bool IsDeviceName(const std::string& path) {
   std::string base = BaseName(path);
@@ -236,12 +228,6 @@ class WindowsFs : public FileSystem {
   std::vector<HANDLE> handles_;
 };
 
-std::string Join(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") return name;
-  if (IsSeparator(directory.back())) return directory + name;
-  return directory + "/" + name;
-}
-
 void FillTime(const FILETIME& written, DirEntry& entry) {
   SYSTEMTIME utc, local;
   if (!FileTimeToSystemTime(&written, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
@@ -256,30 +242,24 @@ void FillTime(const FILETIME& written, DirEntry& entry) {
 
 bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-// The name on disk of `name` in `directory` (the system matches without regard to case).
+}  // namespace
+
+const PathSyntax& SystemPathSyntax() { return kWindowsPaths; }
+
+// The system matches without regard to case; the name on disk is the one it found.
 bool FindEntryNoCase(const std::string& directory, const std::string& name, std::string& found) {
   if (name.empty() || HasWildcard(name) || IsDeviceName(name)) return false;
   WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW(WideFromUtf8(Join(directory, name)).c_str(), &data);
+  HANDLE find = FindFirstFileW(WideFromUtf8(JoinPath(directory, name)).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return false;
   FindClose(find);
   found = Utf8FromWide(data.cFileName);
   return true;
 }
 
-}  // namespace
-
 FileSystem& SystemFileSystem() {
   static WindowsFs fs;
   return fs;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t at = path.find_last_of("/\\");
-  size_t root = path.size() >= 2 && path[1] == ':' ? 2 : 0;  // "C:" names the drive's current directory
-  if (at == std::string::npos || at < root) return root ? path.substr(0, 2) : ".";
-  if (at == root) return path.substr(0, at + 1);  // the root, "/" or "C:\\"
-  return path.substr(0, at);
 }
 
 std::vector<DirEntry> FindFiles(const std::string& directory, const std::string& pattern) {
@@ -288,7 +268,7 @@ std::vector<DirEntry> FindFiles(const std::string& directory, const std::string&
   WIN32_FIND_DATAW data;
   // Every entry, matched here: the system's own "*.gam" would also match a long name through its short
   // 8.3 alias ("SAVE1.GAMX" as "SAVE1~1.GAM").
-  HANDLE find = FindFirstFileW(WideFromUtf8(Join(dirPath, "*")).c_str(), &data);
+  HANDLE find = FindFirstFileW(WideFromUtf8(JoinPath(dirPath, "*")).c_str(), &data);
   if (find == INVALID_HANDLE_VALUE) return found;
   do {
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) continue;
@@ -311,36 +291,6 @@ bool StatFile(const std::string& path, DirEntry& entry) {
   entry.name = BaseName(path);
   FillTime(data.ftLastWriteTime, entry);
   return true;
-}
-
-std::string ResolvePathNoCase(const std::string& path) {
-  if (path.empty()) return path;
-  // The root part (a drive, a share or a leading separator) is kept as typed.
-  size_t pos = 0;
-  if (path.size() >= 2 && path[1] == ':') pos = 2;
-  while (pos < path.size() && IsSeparator(path[pos])) ++pos;
-  std::string resolved = path.substr(0, pos);
-  while (pos < path.size()) {
-    size_t end = pos;
-    while (end < path.size() && !IsSeparator(path[end])) ++end;
-    std::string component = path.substr(pos, end - pos);
-    std::string actual = component;
-    if (!component.empty() && component != "." && component != "..") {
-      std::string dir = resolved.empty() ? "." : resolved;
-      if (!FindEntryNoCase(dir, component, actual)) return path;
-    }
-    resolved += actual;
-    // The separators as typed.
-    while (end < path.size() && IsSeparator(path[end])) resolved += path[end++];
-    pos = end;
-  }
-  return resolved;
-}
-
-std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name) {
-  std::string actual;
-  if (FindEntryNoCase(directory.empty() ? "." : directory, name, actual)) return Join(directory, actual);
-  return Join(directory, name);
 }
 
 std::string AbsolutePath(const std::string& path) {

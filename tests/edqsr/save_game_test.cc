@@ -167,6 +167,14 @@ TEST(LoadPlanetsTest, RefusesTheGamesOwnFilesProgramsAndArchives) {
     CloseSaveGame(game);
     EXPECT_EQ(dir.Read(c.name), c.bytes);
   }
+  // Named through any of the system's separators (on Windows the backslash too).
+  for (char separator : SystemPathSyntax().separators) {
+    SaveGame game;
+    EXPECT_EQ(
+        ErrorMessage([&] { LoadPlanets(game, SystemFileSystem(), dir.Path() + separator + "config.qsr"); }),
+        "not a saved game (one of the game's own files)");
+    CloseSaveGame(game);
+  }
 }
 
 TEST(LoadEmpireDataTest, ReadsTreasuryAndResearch) {

@@ -223,6 +223,9 @@ TEST(ResolvePathNoCaseTest, FindsThePathOnDiskComponentByComponent) {
 
   EXPECT_EQ(FindInDirectoryNoCase(base + "Games/Quasar", "SAVE3.gam"), base + "Games/Quasar/save3.gam");
   EXPECT_EQ(FindInDirectoryNoCase(base + "Games/Quasar", "STARMAP.EXE"), base + "Games/Quasar/STARMAP.EXE");
+  // "." and ".." are the folders themselves, never an entry named like the folder.
+  EXPECT_EQ(FindInDirectoryNoCase(base + "Games", "."), base + "Games/.");
+  EXPECT_EQ(FindInDirectoryNoCase(base + "Games/Quasar", ".."), base + "Games/Quasar/..");
 }
 
 TEST(ResolvePathNoCaseTest, RelativeNamesInTheCurrentDirectory) {
