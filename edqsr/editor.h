@@ -34,7 +34,7 @@ struct Editor {
   GameTables tables;
   std::string saveFileName;      // shown after "File:"
   std::string savePath;          // the file opened for it
-  std::vector<FileEntry> files;  // the saved games found at start-up (at most 10)
+  std::vector<FileEntry> files;  // the saved games found at start-up, in name order
   std::string fileNamePattern = "*.gam";
 
   ListWindow filePicker;

@@ -17,7 +17,8 @@ const std::vector<ScreenKeys>& Screens() {
      "Up/Down/PgUp/PgDn/Home/End choose, Enter opens, Esc leaves",
      {
          {"Up, Down", "the previous or the next saved game"},
-         {"PgUp, PgDn", "the previous or the next page"},
+         {"PgUp, PgDn", "the previous or the next page; with more than ten saved games, shown ten at a time, the "
+                        "previous or the next ten (the frame's bottom edge says which of how many)"},
          {"Home, End", "the first or the last saved game"},
          {"Left, Right", "a third or two thirds of the way down the page"},
          {"Enter", "open the highlighted saved game; one that cannot be written is refused, with the reason "

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr size_t kMaxFileEntries = 10;
+// The list shows ten saved games at a time; PgDn and PgUp go on to the next or the previous ten.
+constexpr int kGroupSize = 10;
+constexpr size_t kMaxFileEntries = 32767;  // list positions are 16-bit
 constexpr int kConfigNameShown = 19;
 constexpr char kNeverProposed[] = "SAVE7.GAM";
 constexpr char kNoFiles[] = "No files";
@@ -92,6 +94,17 @@ std::string PickerLine(const Editor& ed, int entry, int width) {
   return line;
 }
 
+// " 11-14 of 14 " on the frame's bottom edge: which ten of how many are shown. Only with more than ten.
+void ShowGroupLine(TextScreen& s, const ListWindow& w, int first, int last, int total) {
+  NormalColours(s);
+  s.Locate(w.top + w.height, w.left + 1);
+  s.Print(std::string(static_cast<size_t>(std::max(w.width - 1, 0)), '\xCD'));
+  const std::string text =
+      " " + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(total) + " ";
+  s.Locate(w.top + w.height, w.left + 2);
+  s.Print(text.substr(0, static_cast<size_t>(std::max(w.width - 2, 0))));
+}
+
 }  // namespace
 
 std::string NormaliseFileName(const std::string& name) {
@@ -141,7 +154,6 @@ void FindSaveGames(Editor& ed) {
     throw ProgramExit(0, std::string(kNoFiles) + ": nothing matches " + ed.fileNamePattern + " in " +
                              AbsolutePath(ed.directory));
   }
-  // The list holds 10: with more, the first 10 in name order are kept.
   if (found.size() > kMaxFileEntries) {
     SortFileEntries(found);
     found.resize(kMaxFileEntries);
@@ -169,15 +181,24 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
   if (window.left < 1) window.left = 1;
   DrawPickerFrame(s, window, ed.fileNamePattern);
 
-  const int count = static_cast<int>(ed.files.size());
-  window.itemCount = static_cast<int16_t>(count);
+  // Positions are in the whole list; the screen shows the ten of `at` as the list of its own.
+  const int total = static_cast<int>(ed.files.size());
+  window.itemCount = static_cast<int16_t>(total);
+  const int groups = (total + kGroupSize - 1) / kGroupSize;
   const int pageSize = std::max(window.height - 1, 1);
-  const int pages = (count + pageSize - 1) / pageSize;
   const int trackCol = window.left + window.width + 1;
-  int cur = std::clamp<int>(window.currentItem, count > 0 ? 1 : 0, count);
+  int at = std::clamp<int>(window.currentItem, total > 0 ? 1 : 0, total);
   int markerRow = window.top + 1;
+  int shownGroup = -1;
 
   for (;;) {
+    const int group = total > 0 ? (at - 1) / kGroupSize : 0;
+    const int base = group * kGroupSize;  // entries before the ten shown
+    const int count = std::min(kGroupSize, total - base);
+    const int cur = at - base;
+    if (groups > 1 && group != shownGroup) ShowGroupLine(s, window, base + 1, base + count, total);
+    shownGroup = group;
+    const int pages = (count + pageSize - 1) / pageSize;
     int page = count > 0 ? (cur + pageSize - 1) / pageSize : 1;
     int first = (page - 1) * pageSize + 1;
     NormalColours(s);
@@ -190,12 +211,12 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
       else
         NormalColours(s);
       s.Locate(window.top + k, window.left + 1);
-      s.Print(PickerLine(ed, entry, window.width));
+      s.Print(PickerLine(ed, entry <= count ? base + entry : 0, window.width));
     }
     NormalColours(s);
 
     KeyCode key = ed.console.WaitKey();
-    if (count == 0) {
+    if (total == 0) {
       // An empty list (the run was started with a named saved game) can only be left.
       if (key == kEsc) {
         window.accepted = 0;
@@ -205,37 +226,45 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
     }
     switch (key) {
       case kUp:
-        if (cur > 1) --cur;
+        if (at > 1) --at;
         break;
       case kDown:
-        if (cur < count) ++cur;
+        if (at < total) ++at;
         break;
       case kPgUp:
-        if (page > 1) cur -= pageSize;
+        if (page > 1) {
+          at -= pageSize;
+        } else if (group > 0) {
+          at -= kGroupSize;
+        }
         break;
       case kPgDn:
-        if (page < pages) cur = std::min(cur + pageSize, count);
+        if (page < pages) {
+          at = base + std::min(cur + pageSize, count);
+        } else if (group + 1 < groups) {
+          at = std::min(at + kGroupSize, total);
+        }
         break;
       case kHome:
-        cur = 1;
+        at = 1;
         break;
       case kEnd:
-        cur = count;
+        at = total;
         break;
       case kLeft: {
         int t = first + static_cast<int>(std::floor(static_cast<float>(pageSize) * 0.33333334f));
-        if (t <= count) cur = t;
+        if (t <= count) at = base + t;
         break;
       }
       case kRight: {
         int t = first + static_cast<int>(std::floor(static_cast<float>(pageSize) * 0.6666667f));
-        if (t <= count) cur = t;
+        if (t <= count) at = base + t;
         break;
       }
       case kEnter:
-        window.chosenItem = static_cast<int16_t>(cur);
+        window.chosenItem = static_cast<int16_t>(at);
         window.accepted = 1;
-        window.currentItem = static_cast<int16_t>(cur);
+        window.currentItem = static_cast<int16_t>(at);
         return;
       case kEsc:
         window.accepted = 0;

@@ -171,7 +171,7 @@ TEST(FindSaveGames, ListsMatchingFilesSortedWithTheirTimes) {
   EXPECT_EQ(DefaultSaveGame(ed.files), 3);
 }
 
-TEST(FindSaveGames, KeepsTheFirstTenInNameOrder) {
+TEST(FindSaveGames, ListsEveryOneInNameOrder) {
   TempDir dir;
   for (int i : {12, 3, 11, 7, 1, 9, 5, 10, 2, 8, 4, 6})
     dir.Write("G" + std::to_string(100 + i) + ".GAM", {1});
@@ -180,7 +180,7 @@ TEST(FindSaveGames, KeepsTheFirstTenInNameOrder) {
   ed.directory = dir.Path();
   FindSaveGames(ed);
   std::vector<std::string> expected;
-  for (int i = 1; i <= 10; ++i) expected.push_back("G" + std::to_string(100 + i) + ".GAM");
+  for (int i = 1; i <= 12; ++i) expected.push_back("G" + std::to_string(100 + i) + ".GAM");
   EXPECT_EQ(Names(ed.files), expected);
 }
 
@@ -311,7 +311,7 @@ TEST(ChooseSaveGame, MarkerRowFollowsTheHighlightedEntry) {
       {24, 1, 2, 13},   // 11.5 rounds to the even 12
       {24, 2, 2, 24},   // the last inner row
       {24, 1, 10, 3},   // 2.3
-      {24, 1, 50, 2},   // 0.46 rounds to 0, shown at 1
+      {5, 1, 10, 2},    // 0.4 rounds to 0, shown at 1
       {22, 1, 2, 11},   // 10.5 rounds to the even 10
       {24, 7, 10, 17},  // 16.1
   };
@@ -360,14 +360,49 @@ TEST(ChooseSaveGame, LinesShowNameAndConfigurationNameByPosition) {
 
 TEST(ChooseSaveGame, SecondPageShowsItsOwnEntries) {
   Picker p;
-  p.Files(30);
-  p.ed.filePicker.currentItem = 25;
+  p.Files(10);
+  p.ed.filePicker.height = 5;  // four lines to a page
+  p.ed.filePicker.currentItem = 6;
   p.Run({});
   const TextScreen& s = p.Screen();
-  EXPECT_EQ(RowUtf8(s, 2, 44, 12), "SAVE24  .GAM");
-  EXPECT_EQ(RowUtf8(s, 8, 44, 12), "SAVE30  .GAM");
-  EXPECT_EQ(s.Text(9, 44, 35), std::string(35, ' '));
+  EXPECT_EQ(RowUtf8(s, 2, 44, 12), "SAVE5   .GAM");
+  EXPECT_EQ(RowUtf8(s, 5, 44, 12), "SAVE8   .GAM");
   EXPECT_EQ(s.At(3, 44).bg, 7);
+}
+
+// More than ten saved games: ten at a time, the first ten drawn exactly as a list of ten, PgDn and PgUp
+// (and Up and Down past the ends) going on to the next or the previous ten, and the frame's bottom edge
+// saying which are shown.
+TEST(ChooseSaveGame, MoreThanTenAreShownTenAtATime) {
+  Picker ten;
+  ten.Files(10);
+  ten.Run({});
+  for (int total : {14, 25}) {
+    SCOPED_TRACE(total);
+    Picker p;
+    p.Files(total);
+    p.Run({});
+    const TextScreen& s = p.Screen();
+    for (int row = 1; row <= 24; ++row) EXPECT_EQ(RowUtf8(s, row), RowUtf8(ten.Screen(), row)) << row;
+    for (int col = 43; col <= 80; ++col) EXPECT_EQ(s.At(24, col), ten.Screen().At(24, col));
+    EXPECT_EQ(RowUtf8(s, 25, 43), "╚═ 1-10 of " + std::to_string(total) + " " + Repeat("═", 22) + "╩╛");
+
+    p.Run({kPgDn});
+    EXPECT_EQ(RowUtf8(s, 2, 44, 12), "SAVE11  .GAM");
+    EXPECT_EQ(s.At(2, 44).bg, 7);
+    const int last = std::min(total, 20);
+    EXPECT_EQ(RowUtf8(s, 1 + last - 10, 44, 12), NormaliseFileName("SAVE" + std::to_string(last) + ".GAM"));
+    EXPECT_EQ(s.Text(2 + last - 10, 44, 35), std::string(35, ' '));
+    EXPECT_EQ(RowUtf8(s, 25, 43, 15), "╚═ 11-" + std::to_string(last) + " of " + std::to_string(total) + " ");
+  }
+  Picker p;
+  p.Files(25);
+  p.Run({kPgDn, kPgDn});
+  EXPECT_EQ(RowUtf8(p.Screen(), 25, 43, 16), "╚═ 21-25 of 25 ═");
+  EXPECT_EQ(RowUtf8(p.Screen(), 6, 44, 12), "SAVE25  .GAM");
+  ASSERT_TRUE(p.Run({kPgDn, kPgDn, kPgDn, kPgUp, kUp, kEnter}));
+  EXPECT_EQ(p.ed.filePicker.chosenItem, 10) << "21, back ten to 11, and Up onto the ten before";
+  EXPECT_EQ(RowUtf8(p.Screen(), 25, 43, 16), "╚═ 1-10 of 25 ══");
 }
 
 TEST(ChooseSaveGame, KeysMoveTheHighlight) {
@@ -376,11 +411,13 @@ TEST(ChooseSaveGame, KeysMoveTheHighlight) {
     KeyCode key;
     int expected;
   } cases[] = {
-      {5, 1, kLeft, 1},    {5, 1, kRight, 1},    {5, 1, kPgDn, 1},    {5, 3, kPgUp, 3},    {5, 3, kEnd, 5},
-      {5, 3, kHome, 1},    {5, 1, kUp, 1},       {5, 5, kDown, 5},    {5, 2, kDown, 3},    {5, 2, kUp, 1},
-      {30, 1, kLeft, 8},   {30, 3, kRight, 16},  {30, 1, kPgDn, 24},  {30, 10, kPgDn, 30}, {30, 25, kPgUp, 2},
-      {30, 25, kLeft, 25}, {30, 24, kRight, 24}, {30, 30, kPgDn, 30}, {31, 24, kLeft, 31}, {30, 2, 'x', 2},
-      {30, 2, kF1, 2},
+      {5, 1, kLeft, 1},     {5, 1, kRight, 1},   {5, 1, kPgDn, 1},    {5, 3, kPgUp, 3},
+      {5, 3, kEnd, 5},      {5, 3, kHome, 1},    {5, 1, kUp, 1},      {5, 5, kDown, 5},
+      {5, 2, kDown, 3},     {5, 2, kUp, 1},      {30, 1, kLeft, 8},   {30, 3, kRight, 3},
+      {30, 1, kPgDn, 11},   {30, 10, kPgDn, 20}, {30, 25, kPgUp, 15}, {30, 25, kLeft, 28},
+      {30, 24, kRight, 24}, {30, 30, kPgDn, 30}, {31, 24, kLeft, 28}, {30, 2, 'x', 2},
+      {30, 2, kF1, 2},      {14, 10, kDown, 11}, {14, 11, kUp, 10},   {14, 14, kPgUp, 4},
+      {14, 9, kPgDn, 14},   {25, 3, kEnd, 25},   {25, 23, kHome, 1},  {31, 31, kDown, 31},
   };
   for (const Case& c : cases) {
     Picker p;
