@@ -25,8 +25,10 @@ RunOutcome Refused(const std::string& message) {
   return o;
 }
 
-// Plain stdio: the stream library's start-up would cost the run more memory than the script itself.
-bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+// Reads a script file a piece at a time into `reader` (plain stdio: the stream library's start-up would
+// cost the run more memory than the script itself). False with `error` set when it cannot be read; a
+// script's own error is the reader's.
+bool ReadScriptFile(const std::string& path, KeyScriptReader& reader, std::string& error) {
   error = "key script " + path + ": ";
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -34,9 +36,19 @@ bool ReadScriptFile(const std::string& path, std::string& text, std::string& err
     error += ErrorText(errno ? errno : ENOENT);
     return false;
   }
+  // Each key takes a byte of the script at least, so its length bounds the keys: room for them is
+  // reserved once (pages are only used as keys fill them), not regrown and copied.
+  constexpr long kMostReserved = 1L << 24;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) reader = KeyScriptReader(static_cast<size_t>(std::min(size, kMostReserved)));
+  }
+  std::rewind(file);
+  errno = 0;
   char buffer[65536];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    if (!reader.Read(std::string_view(buffer, n))) break;
   const bool failed = std::ferror(file) != 0;
   const int readErrno = errno;
   std::fclose(file);
@@ -74,14 +86,16 @@ RunOutcome HeadlessRun::Run(const ProgramRun& run) const {
   if (!keysGiven_) return Refused("--screen needs --keys SCRIPT");
   std::vector<KeyCode> keys;
   {
-    // The script's text goes before the run starts: a long replay should not hold it twice.
-    std::string text, error;
+    // A script file is read as a stream: a long replay never holds its text whole beside its keys.
+    KeyScript script;
     if (!scriptArgument_.empty() && scriptArgument_[0] == '@') {
-      if (!ReadScriptFile(scriptArgument_.substr(1), text, error)) return Refused(error);
+      KeyScriptReader reader;
+      std::string error;
+      if (!ReadScriptFile(scriptArgument_.substr(1), reader, error)) return Refused(error);
+      script = reader.Finish();
     } else {
-      text = scriptArgument_;
+      script = ParseKeyScript(scriptArgument_);
     }
-    KeyScript script = ParseKeyScript(text);
     if (!script.error.empty()) return Refused(script.error + " (edqsr --help lists the key names)");
     keys = std::move(script.keys);
   }

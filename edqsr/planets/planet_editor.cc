@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "edqsr/planets/planet_commands.h"
 #include "edqsr/planets/planet_details.h"
@@ -67,19 +68,24 @@ constexpr int kNoteCol = 25;
 constexpr std::string_view kUndoneText = "Change undone.";
 constexpr std::string_view kRedoneText = "Change redone.";
 
+// The planets as the last command left them, kept beside the editor so that a command's changes are
+// found without copying every planet before each key.
+using PlanetShadow = std::array<PlanetRecord, kMaxPlanets + 1>;
+
 // Runs a command and keeps what it changed as one step of the history.
-bool RunRecordedCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, KeyCode key) {
-  const std::array<PlanetRecord, kMaxPlanets + 1> before = ed.save.planets;
+bool RunRecordedCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, KeyCode key,
+                        PlanetShadow& before) {
   const bool ran = RunPlanetCommand(ed, list, clipboard, key);
   UndoStep step{list.currentPlanet, {}};
   for (int n = 1; n <= list.count; ++n) NoteChange(step, n, before[n], ed.save.planets[n]);
+  for (const RecordChange& c : step.changes) before[c.slot] = ed.save.planets[c.slot];
   ed.planetHistory.Record(std::move(step));
   return ran;
 }
 
 // Alt-U takes the last change back, Alt-R makes it again; the list goes to the planet it was made on.
 // False (and the error tone) when there is nothing to take back or make again.
-bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo) {
+bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo, PlanetShadow& shadow) {
   const UndoStep* step = undo ? ed.planetHistory.Undo() : ed.planetHistory.Redo();
   if (step == nullptr) {
     ErrorBeep(ed.console);
@@ -88,6 +94,7 @@ bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo) {
   for (const RecordChange& c : step->changes) {
     const std::vector<uint8_t>& bytes = undo ? c.before : c.after;
     std::copy(bytes.begin(), bytes.end(), ed.save.planets[c.slot].begin());
+    shadow[c.slot] = ed.save.planets[c.slot];
   }
   for (int k = 1; k <= list.count; ++k)
     if (list.planetOrder[k] == step->where) list.cur = k;
@@ -107,6 +114,8 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
   list.count = std::clamp<int>(window.itemCount, 0, kMaxPlanets);
   list.cur = list.Empty() ? 1 : std::clamp<int>(window.currentItem, 1, list.count);
   PlanetClipboard clipboard;
+  // Only the commands and undo change the planets while the editor runs; both keep this up to date.
+  const auto shadow = std::make_unique<PlanetShadow>(ed.save.planets);
 
   Level level = Level::kSort;
   RowsAndPanel drawn{};
@@ -234,7 +243,7 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         throw ProgramExit(0);
       case kAltU:
       case kAltR:
-        if (UndoPlanetChange(ed, list, key == kAltU)) {
+        if (UndoPlanetChange(ed, list, key == kAltU, *shadow)) {
           note = key == kAltU ? kUndoneText : kRedoneText;
           level = Level::kPage;
         } else {
@@ -242,7 +251,7 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         }
         break;
       default:
-        level = RunRecordedCommand(ed, list, clipboard, key) ? Level::kRows : Level::kNone;
+        level = RunRecordedCommand(ed, list, clipboard, key, *shadow) ? Level::kRows : Level::kNone;
         break;
     }
     // A key that draws nothing still takes the note away.

@@ -62,6 +62,32 @@ TEST(KeyScript, ErrorsNameTheToken) {
   }
 }
 
+// Read in pieces of any size, a script gives the keys and the error it gives whole: names, texts, escapes
+// and comments cut anywhere.
+TEST(KeyScript, ReadInPiecesAsWhole) {
+  const std::string scripts[] = {
+      "Enter down  \"p1\"\t# a comment \"x\"\nShift-F10 alt-0 Ctrl-PgUp F12 \"a\\\"b\"",
+      "\"\\\\\" \"x\\y\" \"\xC2\xBB\" \"\"Tab Enter\r\nEsc",
+      "Home # a comment longer than every piece, " + std::string(40, '-') + "\nEnd # and one at the end",
+      "Enter Entr Esc",
+      "Enter \"abc\\",
+      "\"\xE2\x82\xAC\" Enter",
+      "Enter p",
+      "Enter\"12\"",
+  };
+  for (const std::string& script : scripts) {
+    const KeyScript whole = ParseKeyScript(script);
+    for (size_t piece : {1, 2, 3, 7, 64}) {
+      KeyScriptReader reader(script.size());
+      for (size_t at = 0; at < script.size(); at += piece)
+        if (!reader.Read(std::string_view(script).substr(at, piece))) break;
+      const KeyScript read = reader.Finish();
+      EXPECT_EQ(read.keys, whole.keys) << script << " in pieces of " << piece;
+      EXPECT_EQ(read.error, whole.error) << script << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(KeyScript, EveryListedNameRoundTrips) {
   for (const auto& k : KeyNames()) {
     auto code = KeyFromName(k.name);
