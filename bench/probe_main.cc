@@ -6,6 +6,8 @@
 //   map DIR SAVE MODE DOWNS    the star map with DOWNS pointer moves, rendered (for callgrind)
 //   game DIR PLANETS           a demo game directory whose SAVE1.GAM has that many planets
 //   ptybytes DIR BIN SAVE COLS ROWS TC   bytes per frame in a terminal of that size, key to last byte
+//   ptysixel DIR BIN SAVE TERMINAL   star-map pointer moves in a pty answering as xterm, mlterm or
+//                              windows-terminal does, with sixel pictures
 //   ptykeys DIR PREFIX REPEAT N COMMAND...   COMMAND in a pty: the PREFIX keys, then N of REPEAT (cycled)
 //   pty DIR BIN SAVE RUNS      the real program in a pseudo-terminal: first frame (RUNS starts), bytes per
 //                              key, idle wake-ups, peak memory
@@ -556,8 +558,8 @@ class PtyTerminal {
               int rows = 25, bool trueColour = false)
       : PtyTerminal(dir, std::vector<std::string>{bin, save}, cols, rows, trueColour) {}
   PtyTerminal(const std::string& dir, const std::vector<std::string>& command, int cols = 80, int rows = 25,
-              bool trueColour = false)
-      : standIn_(cols, rows) {
+              bool trueColour = false, XtermStandIn::Flavour flavour = XtermStandIn::Flavour::kXterm)
+      : standIn_(cols, rows, 9, 18, flavour) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
@@ -793,6 +795,38 @@ int PtyKeys(const std::string& dir, const std::string& prefix, const std::string
   return 0;
 }
 
+// The star map's pointer moves through a pty whose stand-in answers as a sixel terminal does (xterm as a
+// VT340, mlterm, Windows Terminal): the cell size is learnt from the answers, so a move sends a patch.
+int PtySixel(const std::string& dir, const std::string& bin, const std::string& save,
+             const std::string& name) {
+  using F = XtermStandIn::Flavour;
+  const F flavour = name == "mlterm"             ? F::kMlterm
+                    : name == "windows-terminal" ? F::kWindowsTerminal
+                                                 : F::kXtermSixel;
+  PtyTerminal t(dir, std::vector<std::string>{bin, save}, 80, 25, false, flavour);
+  std::string first;
+  if (FirstFrame(t, first) < 0) return 1;
+  t.Send("\r");
+  t.ReadFrame(kQuiet);
+  t.Send("\x1bm");  // Alt-M
+  const size_t open = t.ReadFrame(kQuiet).size();
+  size_t total = 0, most = 0;
+  const int kMoves = 20;
+  for (int i = 0; i < kMoves; ++i) {
+    t.Send("\x1b[B");
+    const size_t n = t.ReadFrame(kQuiet, nullptr, 500).size();
+    total += n;
+    most = std::max(most, n);
+  }
+  std::string key = name;
+  std::replace(key.begin(), key.end(), '-', '_');
+  std::printf(
+      "ptysixel_%s_map_open_bytes=%zu\nptysixel_%s_map_down_mean_bytes=%.0f\nptysixel_%s_map_down_max_bytes=%"
+      "zu\n",
+      key.c_str(), open, key.c_str(), double(total) / kMoves, key.c_str(), most);
+  return 0;
+}
+
 // Bytes per frame in a terminal of a size, and the time from the key to the last byte of the planet
 // screen (median of five), in sixteen colours or true colour.
 int PtyBytes(const std::string& dir, const std::string& bin, const std::string& save, int cols, int rows,
@@ -838,7 +872,8 @@ int Usage() {
   std::fputs(
       "usage: edqsr_probe script N | sink DIR SAVE | frames DIR SAVE | map DIR SAVE glyph|sixel DOWNS |\n"
       "       game DIR PLANETS | spawn RUNS DIR BIN ARGS... | pty DIR BIN SAVE RUNS |\n"
-      "       ptybytes DIR BIN SAVE COLS ROWS TRUECOLOUR | ptykeys DIR PREFIX REPEAT N COMMAND...\n",
+      "       ptybytes DIR BIN SAVE COLS ROWS TRUECOLOUR | ptykeys DIR PREFIX REPEAT N COMMAND... |\n"
+      "       ptysixel DIR BIN SAVE xterm|mlterm|windows-terminal\n",
       stderr);
   return 2;
 }
@@ -872,6 +907,7 @@ int main(int argc, char** argv) {
   if (what == "ptybytes" && argc == 8)
     return PtyBytes(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]) != 0);
+  if (what == "ptysixel" && argc == 6) return PtySixel(argv[2], argv[3], argv[4], argv[5]);
   if (what == "ptykeys" && argc >= 7)
     return PtyKeys(argv[2], argv[3], argv[4], std::atoi(argv[5]),
                    std::vector<std::string>(argv + 6, argv + argc));

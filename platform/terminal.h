@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/device_attributes.h"
 #include "platform/devices.h"
 #include "platform/graphics_render.h"
 #include "platform/graphics_screen.h"
@@ -70,6 +71,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   KeyStrings keys_;          // the entry's key strings, before the built-in tables
   bool shapeKnown_ = false;  // the terminal told its cursor shape
   bool answersDue_ = false;  // the device attributes have not been answered yet
+  CellPixels answeredCell_;  // the cell size the terminal answered, for a window-size call without it
   size_t shapeLength_ = 0;
   int askedCols_ = 0;  // the window was asked to become 25 rows of this many columns; 0: not asked
   size_t shrinkLength_ = 0;

@@ -369,7 +369,8 @@ void Terminal::Enter(const std::string& term) {
   // Ask for the cursor's shape (not the Linux console: it would print the question) and then the device
   // attributes, which every terminal answers: by then the shape's answer has come or never will.
   // Whatever else arrives meanwhile is typed input.
-  WriteAll(std::string(IsLinuxConsole(term) ? "" : kAskCursorShape) + "\x1b[c");
+  // The cell size too, which a sixel picture is placed by; the Linux console has no pictures.
+  WriteAll(std::string(IsLinuxConsole(term) ? "" : std::string(kAskCursorShape) + kAskCellSize) + "\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
   for (;;) {
@@ -391,8 +392,14 @@ void Terminal::Enter(const std::string& term) {
 
 void Terminal::TakeAnswers() {
   if (!answersDue_) return;
-  // The answers come in the order asked: the shape's (if any) before the attributes'. A slow terminal
-  // sends them after the wait, among the first keys; they are taken out here, never read as keys.
+  // The answers come in the order asked: the shape's and the cell size's (if any) before the
+  // attributes'. A slow terminal sends them after the wait, among the first keys; they are taken out
+  // here, never read as keys.
+  const CellPixels cell = TakeCellSizeAnswers(input_, caps_.cols, caps_.rows);
+  if (cell.width > 0) {
+    answeredCell_ = cell;
+    UpdateSize();
+  }
   size_t at = input_.find("\x1b[?");
   size_t end = at == std::string::npos ? std::string::npos : input_.find('c', at);
   std::string before = end == std::string::npos ? input_ : input_.substr(0, at);
@@ -449,8 +456,10 @@ void Terminal::UpdateSize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     cols = size.ws_col;
     rows = size.ws_row;
-    caps_.cellWidth = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : 0;
-    caps_.cellHeight = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : 0;
+    // The window-size call's pixels where it has them, else what the terminal answered.
+    const bool pixels = size.ws_xpixel > 0 && size.ws_ypixel > 0;
+    caps_.cellWidth = pixels ? size.ws_xpixel / size.ws_col : answeredCell_.width;
+    caps_.cellHeight = pixels ? size.ws_ypixel / size.ws_row : answeredCell_.height;
   }
   SetSize(cols, rows);
   if (askedCols_ > 0) {

@@ -384,7 +384,8 @@ void Terminal::Enter(const std::string&) {
   DWORD inMode = 0;
   GetConsoleMode(c.in, &inMode);
   SetConsoleMode(c.in, inMode | ENABLE_VIRTUAL_TERMINAL_INPUT);
-  WriteAll("\x1b[c");
+  // The cell size too (Windows Terminal answers CSI 16t): the window-size call never gives it here.
+  WriteAll(std::string(kAskCellSize) + "\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
   std::vector<INPUT_RECORD> others;
@@ -408,6 +409,9 @@ void Terminal::Enter(const std::string&) {
     if (!answer.empty() && answer.back() == 'c') break;
   }
   SetConsoleMode(c.in, inMode);
+  answeredCell_ = TakeCellSizeAnswers(answer, caps_.cols, caps_.rows);
+  caps_.cellWidth = answeredCell_.width;
+  caps_.cellHeight = answeredCell_.height;
   caps_.sixel = DeviceAttributesHaveSixel(answer);
   if (!others.empty()) {
     DWORD n = 0;
