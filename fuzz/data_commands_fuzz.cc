@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string json = DumpJson(tables, save);
   if (!nlohmann::json::accept(json)) __builtin_trap();
-  for (CsvTable t : {CsvTable::kPlanets, CsvTable::kShips, CsvTable::kResearch})
+  for (CsvTable t : {CsvTable::kPlanets, CsvTable::kDesigns, CsvTable::kResearch})
     if (DumpCsv(tables, save, t).empty()) __builtin_trap();
 
   SaveData original;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadEditableSave(editable, fs, "S.GAM");
   std::vector<std::string> notes;
   try {
-    ApplyAssignment(tables, editable, assignment, notes);
+    ApplyAssignment(tables, editable, ParseAssignment(assignment), notes);
   } catch (const SetRefused&) {
   }
   const SaveData after = WithChanges(save, editable);
