@@ -1,6 +1,7 @@
 // The program's entry: edqsr [SAVEFILE]. The one place where file errors and the other ends of the
 // program are caught, the terminal restored and the reason printed.
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -23,6 +24,15 @@
 #include "platform/terminal.h"
 
 namespace {
+
+// Standard input whole, for --set - and --apply -.
+std::string ReadStandardInput() {
+  std::string text;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) text.append(buffer, n);
+  return text;
+}
 
 const char kUsage[] =
     "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
       PrintError(ErrorLine("--keys and --screen do not go with --dump, --diff or --set") + kUsage);
       return 2;
     }
-    RunOutcome o = data.Run(SystemFileSystem(), names, options.backup);
+    RunOutcome o = data.Run(SystemFileSystem(), names, options.backup, ReadStandardInput);
     PrintOut(o.out);
     PrintError(o.err);
     return o.status;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -518,6 +519,104 @@ void ApplyAssignment(const GameTables& tables, EditableSave& save, const Assignm
                     std::to_string(nf.shownLo) + " to " + std::to_string(nf.shownHi));
   }
   for (size_t i = 0; i < chosen.size(); ++i) r.Put(chosen[i], nf, values[i]);
+}
+
+std::vector<std::string> ApplyDiffDocument(const GameTables& tables, EditableSave& save,
+                                           std::string_view json, bool force,
+                                           std::vector<std::string>& notes) {
+  using Json = nlohmann::json;
+  Json doc;
+  try {
+    doc = Json::parse(json);
+  } catch (const Json::exception&) {
+    throw SetRefused("not a JSON document");
+  }
+  if (!doc.is_object() || !doc.contains("changes") || !doc["changes"].is_array())
+    throw SetRefused("not the JSON of edqsr --diff --format json (no \"changes\")");
+  if (doc.value("formatVersion", 0) != 1)
+    throw SetRefused("a diff of format version " + doc.value("formatVersion", Json(nullptr)).dump() +
+                     "; this edqsr reads version 1");
+
+  // Every change checked first, then all of them applied.
+  struct Step {
+    Records r;
+    int n;
+    const NamedField* nf;  // nullptr for the name
+    Json value;
+  };
+  std::vector<Step> steps;
+  std::vector<std::string> mismatches;
+  for (const Json& c : doc["changes"]) {
+    const std::string record = c.value("record", ""), field = c.value("field", "");
+    const int n = c.value("number", 0);
+    if (!c.contains("old") || !c.contains("new"))
+      throw SetRefused("a change without old and new: " + c.dump());
+    RecordKind kind;
+    if (record == "planet") {
+      kind = RecordKind::kPlanet;
+    } else if (record == "design") {
+      kind = RecordKind::kDesign;
+    } else if (record == "research") {
+      kind = RecordKind::kResearch;
+    } else if (record == "treasury") {
+      kind = RecordKind::kTreasury;
+    } else {
+      throw SetRefused("a change of an unknown record: " + c.dump());
+    }
+    const Records r{tables, save, kind};
+    const std::string label =
+        kind == RecordKind::kTreasury ? "treasury" : r.Label(std::max(n, 1)) + " " + field;
+    if (kind != RecordKind::kTreasury && (n < 1 || n > r.Count())) {
+      mismatches.push_back(std::string(KindWord(kind)) + " " + std::to_string(n) + " " + field +
+                           ": this saved game has " + KindWord(kind) + "s 1-" + std::to_string(r.Count()));
+      continue;
+    }
+    const NamedField* nf = field == "name" ? nullptr : FindField(kind, field);
+    if (field == "name" && (kind == RecordKind::kPlanet || kind == RecordKind::kDesign)) {
+      if (!c["old"].is_string() || !c["new"].is_string())
+        throw SetRefused("a name that is not a text: " + c.dump());
+      std::string now = r.Name(n);
+      if (kind == RecordKind::kPlanet && now.size() == planet_field::kNameBytes - 1 && now.back() == ' ')
+        now.pop_back();
+      if (TextOf(now) != c["old"].get<std::string>())
+        mismatches.push_back(label + ": " + Quoted(TextOf(now)) + " here, " + c["old"].dump() +
+                             " in the diff");
+    } else if (nf) {
+      if (!c["old"].is_number_integer() || !c["new"].is_number_integer())
+        throw SetRefused("a number that is not a whole number: " + c.dump());
+      const int64_t limit = nf->field.width == 2 ? 32767 : INT32_MAX;
+      const int64_t value = c["new"].get<int64_t>();
+      if (value > limit || value < -limit - 1)
+        throw SetRefused(label + ": " + std::to_string(value) + " does not fit the field");
+      if (r.Get(n, *nf) != c["old"].get<int64_t>())
+        mismatches.push_back(label + ": " + std::to_string(r.Get(n, *nf)) + " here, " + c["old"].dump() +
+                             " in the diff");
+    } else {
+      throw SetRefused("a change of an unknown field: " + c.dump());
+    }
+    steps.push_back({r, n, nf, c["new"]});
+  }
+  if (!mismatches.empty() && !force) return mismatches;
+  for (const Step& step : steps) {
+    if (step.nf) {
+      step.r.Put(step.n, *step.nf, step.value.get<int64_t>());
+      continue;
+    }
+    const std::string text = Cp437Text(step.value.get<std::string>());
+    if (step.r.kind == RecordKind::kPlanet) {
+      if (!IsLetter(text) || text.size() > kPlanetNameWidth)
+        throw SetRefused("a planet name of 1-10 characters, beginning with a letter: " +
+                         Quoted(TextOf(text)));
+      SetPlanetName(save.game.planets[step.n], text);
+      save.planetsChanged = true;
+    } else {
+      SetDesignName(save.designs[step.n], text);
+      save.designChanged[step.n] = true;
+    }
+  }
+  if (doc.contains("otherBytes") && doc["otherBytes"].is_array() && !doc["otherBytes"].empty())
+    notes.push_back("the diff's other bytes are not applied: only the fields it names are");
+  return mismatches;
 }
 
 SaveData WithChanges(const SaveData& before, const EditableSave& save) {

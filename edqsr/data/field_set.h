@@ -55,6 +55,14 @@ Assignment ParseAssignment(std::string_view text);
 void ApplyAssignment(const GameTables& tables, EditableSave& save, const Assignment& assignment,
                      std::vector<std::string>& notes);
 
+// Applies the changes of a `--diff --format json` document to the in-memory copies: each field is set to
+// the diff's new value where it holds the diff's old value. Returns the changes whose old value does not
+// match, one line each; unless `force`, nothing is applied when there is one. Other bytes of the diff are
+// not applied (noted). Throws SetRefused for a document that is not such a diff.
+std::vector<std::string> ApplyDiffDocument(const GameTables& tables, EditableSave& save,
+                                           std::string_view json, bool force,
+                                           std::vector<std::string>& notes);
+
 // The file's bytes as they would be after writing the in-memory copies.
 SaveData WithChanges(const SaveData& before, const EditableSave& save);
 

@@ -252,3 +252,56 @@ std::string DiffJson(const SaveDiff& diff) {
   doc["otherBytes"] = std::move(other);
   return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
+
+namespace {
+
+// The records in the order the diff lists them, each with its count of changed fields.
+std::vector<std::pair<std::string, int>> ChangedRecords(const SaveDiff& diff) {
+  std::vector<std::pair<std::string, int>> records;
+  for (const FieldChange& c : diff.changes) {
+    const std::string label = RecordLabel(c);
+    if (records.empty() || records.back().first != label) records.emplace_back(label, 0);
+    ++records.back().second;
+  }
+  return records;
+}
+
+std::string OtherBytesText(int64_t count) {
+  return std::to_string(count) + " other byte" + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string DiffStat(const SaveDiff& diff) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  if (diff.sizeBefore != diff.sizeAfter)
+    lines.emplace_back("file size",
+                       std::to_string(diff.sizeBefore) + " -> " + std::to_string(diff.sizeAfter));
+  if (diff.planetsBefore != diff.planetsAfter)
+    lines.emplace_back("planet count",
+                       std::to_string(diff.planetsBefore) + " -> " + std::to_string(diff.planetsAfter));
+  const auto records = ChangedRecords(diff);
+  for (const auto& [label, count] : records) lines.emplace_back(label, std::to_string(count));
+  int64_t other = 0;
+  for (const OtherBytes& o : diff.otherBytes) {
+    lines.emplace_back(o.region, OtherBytesText(o.count));
+    other += o.count;
+  }
+  if (lines.empty()) return "";
+  size_t width = 0;
+  for (const auto& [label, value] : lines) width = std::max(width, label.size());
+  std::string out;
+  for (const auto& [label, value] : lines)
+    out += " " + label + std::string(width - label.size(), ' ') + " | " + value + "\n";
+  const size_t fields = diff.changes.size();
+  out += " " + std::to_string(records.size()) + " record" + (records.size() == 1 ? "" : "s") + " changed, " +
+         std::to_string(fields) + " field" + (fields == 1 ? "" : "s") + ", " + OtherBytesText(other) + "\n";
+  return out;
+}
+
+std::string DiffNames(const SaveDiff& diff) {
+  std::string out;
+  for (const auto& [label, count] : ChangedRecords(diff)) out += label + "\n";
+  for (const OtherBytes& o : diff.otherBytes) out += o.region + "\n";
+  return out;
+}

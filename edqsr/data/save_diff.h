@@ -39,5 +39,10 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& before, const SaveD
 // -> 7 (KORVANITE II)"), then the other bytes per region.
 std::string DiffText(const SaveDiff& diff);
 std::string DiffJson(const SaveDiff& diff);
+// One line per record that differs with its number of changed fields, one per region with other bytes,
+// the size and planet count when they differ, then a summary line.
+std::string DiffStat(const SaveDiff& diff);
+// The records that differ, one a line, then the regions with other bytes.
+std::string DiffNames(const SaveDiff& diff);
 // "planet 12 Eskellin", "design 3 Lancer", "treasury", "research Construction".
 std::string RecordLabel(const FieldChange& change);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "support/faulty_fs.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -26,6 +27,10 @@ Json Dump(const TempDir& dir, const std::string& save) {
   ProgramResult r = Edqsr(dir, {"--dump", save});
   EXPECT_EQ(r.status, 0) << r.err;
   return Json::parse(r.out);
+}
+
+void WriteText(const TempDir& dir, const std::string& name, const std::string& text) {
+  dir.Write(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 int Word(const std::vector<uint8_t>& bytes, size_t at) {
@@ -189,7 +194,8 @@ TEST(DataSet, RefusalsNameTheProblemAndWriteNothing) {
       {{"--dump", "--format", "csv", "SAVE1.GAM"}, 2, "--format csv needs --table"},
       {{"--diff", "SAVE1.GAM", "MISSING.GAM"}, 2, "MISSING.GAM: No such file or directory"},
       {{"--diff", "SAVE1.GAM"}, 2, "--diff takes two saved games"},
-      {{"--dry-run", "SAVE1.GAM"}, 2, "--dry-run goes with --dump, --diff or --set"},
+      {{"--dry-run", "SAVE1.GAM"}, 2, "--dry-run goes with --set or --apply"},
+      {{"--diff", "--dry-run", "A", "B"}, 2, "--dry-run goes with --set or --apply, not --diff"},
       {{"--dump", "--keys", "Esc", "SAVE1.GAM"}, 2, "do not go with --dump"},
   };
   DemoGame g;
@@ -390,10 +396,84 @@ TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
   }
   EXPECT_TRUE(seen);
 
+  // The shapes of diff(1) and git: counts, names, the status alone.
+  ProgramResult stat = Edqsr(g.dir, {"--diff", "--stat", "OLD.GAM", "SAVE1.GAM"});
+  EXPECT_EQ(stat.status, 1);
+  const std::string label = "planet 12 " + name;
+  const size_t width = std::max(label.size(), std::string("rest of the file").size());
+  auto row = [&](const std::string& l, const std::string& v) {
+    return " " + l + std::string(width - l.size(), ' ') + " | " + v + "\n";
+  };
+  EXPECT_EQ(stat.out, row(label, "1") + row("planet table", "1 other byte") +
+                          row("rest of the file", "2 other bytes") +
+                          " 1 record changed, 1 field, 3 other bytes\n");
+  ProgramResult names = Edqsr(g.dir, {"--diff", "--name-only", "OLD.GAM", "SAVE1.GAM"});
+  EXPECT_EQ(names.out, "planet 12 " + name + "\nplanet table\nrest of the file\n");
+  for (const char* a : {"OLD.GAM", "SAVE1.GAM"}) {
+    ProgramResult quiet = Edqsr(g.dir, {"--diff", "--quiet", "OLD.GAM", a});
+    EXPECT_EQ(quiet.status, std::string(a) == "OLD.GAM" ? 0 : 1);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+  }
+  EXPECT_EQ(Edqsr(g.dir, {"--diff", "--stat", "--quiet", "OLD.GAM", "SAVE1.GAM"}).status, 2);
+
   // A field with a table carries the names the screens show beside the numbers.
   ProgramResult named = Edqsr(g.dir, {"--set", "--dry-run", "planet:12.planetType=Arid", "SAVE1.GAM"});
   EXPECT_NE(named.out.find(": planetType "), std::string::npos) << named.out;
   EXPECT_TRUE(named.out.ends_with(" -> 10 (Arid)\n")) << named.out;
+}
+
+TEST(DataDump, OneRecordOrSomeKeysAtATime) {
+  DemoGame g;
+  const Json all = Dump(g.dir, "SAVE1.GAM");
+  const std::string design = all["designs"][2]["name"];
+  Json one = Json::parse(Edqsr(g.dir, {"--dump", "planet:12", "SAVE1.GAM"}).out);
+  EXPECT_EQ(one["formatVersion"], 1);
+  ASSERT_EQ(one["planets"].size(), 1u);
+  EXPECT_EQ(one["planets"][0], all["planets"][11]);
+  EXPECT_FALSE(one.contains("designs") || one.contains("treasury") || one.contains("research"));
+  std::string upper = design;
+  for (char& ch : upper) ch = AsciiUpper(ch);
+  one = Json::parse(Edqsr(g.dir, {"--dump", "design:\"" + upper + "\"", "SAVE1.GAM"}).out);
+  ASSERT_EQ(one["designs"].size(), 1u);
+  EXPECT_EQ(one["designs"][0]["number"], 3);
+  EXPECT_EQ(Json::parse(Edqsr(g.dir, {"--dump", "treasury", "SAVE1.GAM"}).out)["treasury"], all["treasury"]);
+
+  const Json some = Json::parse(
+      Edqsr(g.dir, {"--dump", "--fields", "number,maxPop3,dunno2", "planet:*owner=0", "SAVE1.GAM"}).out);
+  size_t owned = 0;
+  for (const Json& p : all["planets"]) owned += p["owner"] == 0;
+  ASSERT_EQ(some["planets"].size(), owned);
+  for (const Json& p : some["planets"]) {
+    EXPECT_EQ(p.size(), 3u) << p;
+    EXPECT_EQ(p["maxPop3"], all["planets"][p["number"].get<int>() - 1]["maxPop3"]);
+    EXPECT_TRUE(p.contains("sortKey9")) << p;
+  }
+  ProgramResult csv =
+      Edqsr(g.dir, {"--dump", "--format=csv", "--fields=name,owner", "planet:*owner=0", "SAVE1.GAM"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_TRUE(csv.out.starts_with("name,owner\r\n")) << csv.out;
+  EXPECT_EQ(size_t(std::count(csv.out.begin(), csv.out.end(), '\n')), owned + 1);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> refused = {
+      {{"--dump", "planet:999", "SAVE1.GAM"}, "no planet \"999\""},
+      {{"--dump", "moon:1", "SAVE1.GAM"}, "unknown selector \"moon:1\""},
+      {{"--dump", "--fields", "owner,bogus", "planet:1", "SAVE1.GAM"},
+       "unknown key \"bogus\" (keys: number, name,"},
+      {{"--dump", "--fields", "owner", "SAVE1.GAM"}, "--fields needs one kind of record"},
+      {{"--dump", "--format", "csv", "--table", "designs", "planet:1", "SAVE1.GAM"},
+       "does not hold planet:1"},
+      {{"--dump", "--fields", "owner", "--stat", "planet:1", "SAVE1.GAM"},
+       "--stat goes with --diff, not --dump"},
+  };
+  for (const Case& c : refused) {
+    ProgramResult r = Edqsr(g.dir, c.args);
+    EXPECT_EQ(r.status, 2) << c.args[1];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 TEST(DataDump, JsonHoldsTheRecordsFieldsAndTheirTableTexts) {
@@ -483,7 +563,7 @@ TEST(DataDump, HostileSavesGiveNumbersAndNullNames) {
 namespace {
 
 // The data commands in this process, on a file system a test can fail or change under them.
-RunOutcome RunData(FileSystem& fs, const std::vector<std::string>& args) {
+RunOutcome RunData(FileSystem& fs, const std::vector<std::string>& args, const std::string& input = "") {
   std::vector<std::string> copy = args;
   std::vector<char*> argv{const_cast<char*>("edqsr")};
   for (std::string& a : copy) argv.push_back(a.data());
@@ -492,7 +572,7 @@ RunOutcome RunData(FileSystem& fs, const std::vector<std::string>& args) {
   const int argc = static_cast<int>(argv.size());
   for (int i = 1; i < argc; ++i)
     if (!command.TakeOption(argc, argv.data(), i)) names.push_back(argv[static_cast<size_t>(i)]);
-  return command.Run(fs, names);
+  return command.Run(fs, names, true, [&] { return input; });
 }
 
 TEST(DataSet, ASaveChangedByAnotherProgramMeanwhileIsNotOverwritten) {
@@ -537,6 +617,85 @@ TEST(DataSet, AFailedLaterSaveReportsWhatWasWritten) {
   const std::vector<uint8_t> now = g.dir.Read("SAVE1.GAM");
   EXPECT_EQ(Word(now, kPlanet12 + 58), 135);
   EXPECT_EQ(Word(now, kReservesOffset), Word(g.original, kReservesOffset));
+}
+
+TEST(DataSet, AssignmentsFromAFileAndFromStandardInput) {
+  DemoGame g;
+  WriteText(g.dir, "EDITS.TXT", "# the start of a turn\n\n  treasury=77  \r\nplanet:2.owner=3\n");
+  const std::string save = g.dir.File("SAVE1.GAM");
+  RunOutcome o =
+      RunData(SystemFileSystem(), {"--set", "@" + g.dir.File("EDITS.TXT"), "-", "planet:4.owner=1", save},
+              "planet:3.owner=2\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const Json d = Dump(g.dir, "SAVE1.GAM");
+  EXPECT_EQ(d["treasury"], 77);
+  EXPECT_EQ(d["planets"][1]["owner"], 3);
+  EXPECT_EQ(d["planets"][2]["owner"], 2);
+  EXPECT_EQ(d["planets"][3]["owner"], 1);
+
+  WriteText(g.dir, "BAD.TXT", "treasury=1\nplanet:2.owner\n");
+  const std::vector<uint8_t> before = g.dir.Read("SAVE1.GAM");
+  for (const auto& [args, message] :
+       {std::pair<std::vector<std::string>, std::string>{{"--set", "@BAD.TXT", "SAVE1.GAM"},
+                                                         "BAD.TXT line 2: planet:2.owner: no value"},
+        {{"--set", "@NONE.TXT", "SAVE1.GAM"}, "@NONE.TXT: cannot be read"}}) {
+    ProgramResult r = Edqsr(g.dir, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(g.dir.Read("SAVE1.GAM"), before);
+}
+
+// A turn's changes made again in another saved game, where the fields still hold what the diff says.
+TEST(DataApply, MatchingChangesAreMadeAndMismatchesRefusedUnlessForced) {
+  DemoGame g;
+  g.dir.Write("OTHER.GAM", g.original);
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "planet:12.actualPop=135", "planet:2.name=Vexmoor",
+                          "design:3.hitPoints=777", "treasury=77", "SAVE1.GAM"})
+                .status,
+            0);
+  g.dir.Write("OLD.GAM", g.original);
+  ProgramResult diff = Edqsr(g.dir, {"--diff", "--format", "json", "OLD.GAM", "SAVE1.GAM"});
+  ASSERT_EQ(diff.status, 1);
+  WriteText(g.dir, "TURN.JSON", diff.out);
+
+  ProgramResult dry = Edqsr(g.dir, {"--apply", "--dry-run", "TURN.JSON", "OTHER.GAM"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(g.dir.Read("OTHER.GAM"), g.original);
+  ProgramResult applied = Edqsr(g.dir, {"--apply", "TURN.JSON", "OTHER.GAM"});
+  EXPECT_EQ(applied.status, 0) << applied.err;
+  EXPECT_EQ(applied.out, dry.out);
+  EXPECT_EQ(g.dir.Read("OTHER.GAM"), g.dir.Read("SAVE1.GAM"));
+
+  // Another game where two of the fields hold something else: nothing is written, both are listed.
+  g.dir.Write("OTHER.GAM", g.original);
+  ASSERT_EQ(Edqsr(g.dir, {"--set", "treasury=5", "design:3.hitPoints=4", "OTHER.GAM"}).status, 0);
+  const std::vector<uint8_t> theirs = g.dir.Read("OTHER.GAM");
+  ProgramResult refused = Edqsr(g.dir, {"--apply", "TURN.JSON", "OTHER.GAM"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("2 changes of TURN.JSON do not match OTHER.GAM; nothing was written"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("treasury: 5 here, "), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(": 4 here, "), std::string::npos) << refused.err;
+  EXPECT_EQ(g.dir.Read("OTHER.GAM"), theirs);
+  ProgramResult forced = Edqsr(g.dir, {"--apply", "--force", "TURN.JSON", "OTHER.GAM"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.err.find("applied with --force: treasury: 5 here"), std::string::npos) << forced.err;
+  EXPECT_EQ(g.dir.Read("OTHER.GAM"), g.dir.Read("SAVE1.GAM"));
+
+  // From standard input, and documents that are not a diff.
+  g.dir.Write("OTHER.GAM", g.original);
+  EXPECT_EQ(RunData(SystemFileSystem(), {"--apply", "-", g.dir.File("OTHER.GAM")}, diff.out).status, 0);
+  EXPECT_EQ(g.dir.Read("OTHER.GAM"), g.dir.Read("SAVE1.GAM"));
+  WriteText(g.dir, "DUMP.JSON", Edqsr(g.dir, {"--dump", "SAVE1.GAM"}).out);
+  WriteText(g.dir, "V2.JSON", "{\"formatVersion\": 2, \"changes\": []}");
+  for (const auto& [file, message] : {std::pair<std::string, std::string>{"DUMP.JSON", "no \"changes\""},
+                                      {"V2.JSON", "format version 2"}}) {
+    ProgramResult r = Edqsr(g.dir, {"--apply", file, "OTHER.GAM"});
+    EXPECT_EQ(r.status, 2) << file;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  }
 }
 
 TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
