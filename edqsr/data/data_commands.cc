@@ -93,7 +93,7 @@ RunOutcome WriteAndReport(const Call& c, const GameTables& tables, OpenSave& ope
     try {
       WriteChanges(open.save);
     } catch (const FileError& e) {
-      // Each region is its own save: tell what the file holds now, as far as it can be read.
+      // A save that could not put the old bytes back leaves the file unknown: tell what it holds now.
       open.Close();
       RunOutcome failed = FileFailed(1, e);
       failed.err = o.err + failed.err;

@@ -633,8 +633,24 @@ SaveData WithChanges(const SaveData& before, const EditableSave& save) {
 }
 
 void WriteChanges(EditableSave& save) {
-  if (save.planetsChanged) WritePlanets(save.game);
-  if (save.empireChanged) WriteEmpireData(save.game);
-  for (int n = 1; n <= kDesignCount; ++n)
-    if (save.designChanged[n]) WriteShipDesign(save.game, n, save.designs[n]);
+  SaveGame& g = save.game;
+  // One save of every changed region: one journal, all or nothing. A region left empty is not written.
+  std::vector<uint8_t> planets, reserves, research, designs;
+  if (save.planetsChanged && g.planetCount > 0) {
+    planets.resize(static_cast<size_t>(g.planetCount) * kPlanetRecordSize);
+    for (int n = 1; n <= g.planetCount; ++n)
+      std::copy(g.planets[n].begin(), g.planets[n].end(), planets.begin() + g.planetPositions[n]);
+  }
+  if (save.empireChanged) {
+    reserves.resize(4);
+    SetField(std::span(reserves), Field{0, 4}, g.planetaryReserves);
+    research.assign(g.researchRecord.begin(), g.researchRecord.end());
+  }
+  if (std::find(save.designChanged.begin(), save.designChanged.end(), true) != save.designChanged.end()) {
+    for (int n = 1; n <= kDesignCount; ++n)
+      designs.insert(designs.end(), save.designs[n].begin(), save.designs[n].end());
+  }
+  WriteRegions(g, {Region{0, planets}, Region{kReservesOffset, reserves}, Region{kResearchOffset, research},
+                   Region{kDesignRegionOffset, designs}});
+  if (!planets.empty()) g.lastRecordPosition = 1 + (g.planetCount - 1) * kPlanetRecordSize;
 }

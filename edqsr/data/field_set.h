@@ -66,5 +66,5 @@ std::vector<std::string> ApplyDiffDocument(const GameTables& tables, EditableSav
 // The file's bytes as they would be after writing the in-memory copies.
 SaveData WithChanges(const SaveData& before, const EditableSave& save);
 
-// Writes each changed region through the editors' own write paths.
+// Writes every changed region in one save (one journal), all or nothing.
 void WriteChanges(EditableSave& save);

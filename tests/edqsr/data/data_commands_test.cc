@@ -595,28 +595,28 @@ TEST(DataSet, ASaveChangedByAnotherProgramMeanwhileIsNotOverwritten) {
   EXPECT_EQ(g.dir.Read("SAVE1.GAM"), theirs);
 }
 
-// Each region is saved on its own: when a later one fails, the report is what the file holds.
-TEST(DataSet, AFailedLaterSaveReportsWhatWasWritten) {
+// A --set over several regions is one save: one backup, one journal, then the regions; a failure in the
+// last region's write leaves the whole file as it was.
+TEST(DataSet, SeveralRegionsAreOneSaveAllOrNothing) {
   DemoGame g;
   const std::string save = g.dir.File("SAVE1.GAM");
+  const std::vector<std::string> threeRegions = {"--set", "planet:12.actualPop=135", "treasury=5",
+                                                 "design:2.hitPoints=9", save};
   FaultyFileSystem counting;
-  ASSERT_EQ(RunData(counting, {"--set", "planet:12.actualPop=135", save}).status, 0);
-  const int writesOfOneSave = counting.Calls(FaultyFileSystem::Call::kWrite);
+  ASSERT_EQ(RunData(counting, threeRegions).status, 0);
+  EXPECT_EQ(counting.Calls(FaultyFileSystem::Call::kRemove), 1);  // one journal, removed once
+  const int writes = counting.Calls(FaultyFileSystem::Call::kWrite);
+
   g.dir.Write("SAVE1.GAM", g.original);
   std::filesystem::remove(save + ".bak");
-
   FaultyFileSystem full;
-  full.FailFrom(FaultyFileSystem::Call::kWrite, writesOfOneSave + 1, ENOSPC);
-  RunOutcome o = RunData(full, {"--set", "planet:12.actualPop=135", "treasury=5", save});
+  full.FailNth(FaultyFileSystem::Call::kWrite, writes, ENOSPC);  // the design region, written last
+  RunOutcome o = RunData(full, threeRegions);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
-  EXPECT_TRUE(o.out.starts_with("planet 12 ")) << o.out;
-  EXPECT_TRUE(
-      o.out.ends_with(": actualPop " + std::to_string(Word(g.original, kPlanet12 + 58)) + " -> 135\n"))
-      << o.out;
-  const std::vector<uint8_t> now = g.dir.Read("SAVE1.GAM");
-  EXPECT_EQ(Word(now, kPlanet12 + 58), 135);
-  EXPECT_EQ(Word(now, kReservesOffset), Word(g.original, kReservesOffset));
+  EXPECT_NE(o.err.find("the old bytes were put back"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(g.dir.Read("SAVE1.GAM"), g.original);
 }
 
 TEST(DataSet, AssignmentsFromAFileAndFromStandardInput) {
