@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +12,8 @@
 namespace {
 
 // To a console as UTF-16, whatever its output code page (the C library would pass the bytes on to be read
-// in that code page); redirected, the bytes as they are.
+// in that code page); redirected, the bytes as they are: the stream in binary mode, so a line end the
+// program writes as CR LF (the CSV's) is not made CR CR LF, and the others stay LF as on every system.
 void Print(std::FILE* stream, DWORD which, std::string_view utf8) {
   HANDLE out = GetStdHandle(which);
   DWORD mode = 0;
@@ -28,6 +31,8 @@ void Print(std::FILE* stream, DWORD which, std::string_view utf8) {
     }
     if (left < wide.size()) return;
   }
+  std::fflush(stream);
+  _setmode(_fileno(stream), _O_BINARY);
   std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 
