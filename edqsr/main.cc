@@ -19,6 +19,7 @@
 #include "edqsr/unsaved_state.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/program_arguments.h"
 #include "platform/signal_hold.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
@@ -141,7 +142,13 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int systemArgc, char** systemArgv) {
+  std::vector<std::string> arguments = ProgramArguments(systemArgc, systemArgv);
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  char** argv = pointers.data();
   std::vector<std::string> names;
   bool optionsDone = false;
   HeadlessRun headless;
