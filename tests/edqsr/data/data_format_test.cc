@@ -16,9 +16,11 @@ namespace {
 using Json = nlohmann::json;
 
 // The part of JSON Schema the two schemas use: type, const, enum, minimum, maximum, properties, required,
-// items. Stricter than the schemas on one point: a key the schema does not declare is an error, so a key
-// added to the output without its documentation fails here.
-void Check(const Json& schema, const Json& value, const std::string& at, std::vector<std::string>& errors) {
+// items. Stricter than the schemas: a key the schema does not declare is an error, so a key added to the
+// output without its documentation fails here; and for a `complete` document (the whole dump) so is a
+// declared key that is missing.
+void Check(const Json& schema, const Json& value, const std::string& at, std::vector<std::string>& errors,
+           bool complete) {
   auto fail = [&](const std::string& what) { errors.push_back(at + ": " + what); };
   if (schema.contains("type")) {
     const Json types = schema["type"].is_array() ? schema["type"] : Json::array({schema["type"]});
@@ -40,24 +42,27 @@ void Check(const Json& schema, const Json& value, const std::string& at, std::ve
     for (const std::string key : schema["required"])
       if (!value.contains(key)) fail("no " + key);
   if (schema.contains("properties")) {
+    if (complete)
+      for (const auto& [key, item] : schema["properties"].items())
+        if (!value.contains(key)) fail("no " + key);
     for (const auto& [key, item] : value.items()) {
       if (!schema["properties"].contains(key)) {
         fail("undeclared key " + key);
       } else {
-        Check(schema["properties"][key], item, at + "." + key, errors);
+        Check(schema["properties"][key], item, at + "." + key, errors, complete);
       }
     }
   }
   if (schema.contains("items"))
     for (size_t i = 0; i < value.size(); ++i)
-      Check(schema["items"], value[i], at + "[" + std::to_string(i) + "]", errors);
+      Check(schema["items"], value[i], at + "[" + std::to_string(i) + "]", errors, complete);
 }
 
-std::vector<std::string> Errors(const std::string& schemaName, const Json& document) {
+std::vector<std::string> Errors(const std::string& schemaName, const Json& document, bool complete = true) {
   const Json schema =
       Json::parse(ReadText(std::string(EDQSR_SOURCE_DIR) + "/schema/" + schemaName + ".schema.json"));
   std::vector<std::string> errors;
-  Check(schema, document, "$", errors);
+  Check(schema, document, "$", errors, complete);
   return errors;
 }
 
@@ -83,13 +88,20 @@ TEST(DataFormat, DumpAndDiffHoldToTheirSchemas) {
     ASSERT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(Joined(Errors("dump", Json::parse(dump.out))), "");
   }
+  // One record, some keys: what there is holds to the schema.
+  const ProgramResult some =
+      Edqsr(dir, {"--dump", "--fields", "number,planetTypeName", "planet:*", "SAVE1.GAM"});
+  ASSERT_EQ(some.status, 0) << some.err;
+  EXPECT_EQ(Joined(Errors("dump", Json::parse(some.out), false)), "");
+  EXPECT_NE(Joined(Errors("dump", Json::parse(some.out))), "");
+
   // A diff with a name, a number with a table, a value outside it, and other bytes.
   const std::vector<uint8_t> before = dir.Read("SAVE1.GAM");
   const ProgramResult set =
       Edqsr(dir, {"--set", "--format", "json", "planet:2.name=Vexmoor", "design:1.armour=3",
                   "research:1.pointsLeft+=5", "treasury=7", "SAVE1.GAM"});
   ASSERT_EQ(set.status, 0) << set.err;
-  EXPECT_EQ(Joined(Errors("diff", Json::parse(set.out))), "");
+  EXPECT_EQ(Joined(Errors("diff", Json::parse(set.out), false)), "");
   std::vector<uint8_t> after = dir.Read("SAVE1.GAM");
   after[2 * kPlanetRecordSize + 32] = 0x7F;  // planet 3's type
   after[55000] ^= 1;
@@ -98,7 +110,7 @@ TEST(DataFormat, DumpAndDiffHoldToTheirSchemas) {
   const ProgramResult diff = Edqsr(dir, {"--diff", "--format", "json", "OLD.GAM", "NEW.GAM"});
   ASSERT_EQ(diff.status, 1) << diff.err;
   const Json d = Json::parse(diff.out);
-  EXPECT_EQ(Joined(Errors("diff", d)), "");
+  EXPECT_EQ(Joined(Errors("diff", d, false)), "");
   EXPECT_EQ(d["changes"].size(), 5u) << diff.out;
 
   // The check itself sees a wrong document.
@@ -107,7 +119,7 @@ TEST(DataFormat, DumpAndDiffHoldToTheirSchemas) {
   wrong["changes"][1]["old"] = nullptr;
   wrong["surplus"] = 1;
   wrong["formatVersion"] = 2;
-  EXPECT_EQ(Errors("diff", wrong).size(), 4u) << Joined(Errors("diff", wrong));
+  EXPECT_EQ(Errors("diff", wrong, false).size(), 4u) << Joined(Errors("diff", wrong, false));
 }
 
 // The manual page's list of the keys --set takes is the program's own table.
