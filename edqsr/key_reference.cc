@@ -35,7 +35,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Esc", "quit: \"Y\" at the question ends the program, any other key returns to the menu"},
      }},
     {"Planet list",
-     "arrows and PgUp/PgDn move, Alt-0..Alt-9 sort, Alt-M star map, Esc back to the menu",
+     "arrows and PgUp/PgDn move, Alt-F find, Alt-0..Alt-9 sort, Alt-M star map, Esc back to the menu",
      {
          {"Up, Down", "the previous or the next planet"},
          {"PgUp, PgDn", "the previous or the next page"},
@@ -50,12 +50,14 @@ const std::vector<ScreenKeys>& Screens() {
          {"Alt-3", "sort by owner, then the third maximum population"},
          {"Alt-4..Alt-9", "sort by other record values; the list's top edge names the order"},
          {"Alt-M", "the star map"},
+         {"Alt-F", "find a planet by the start of its name or by its number (a prompt on the bottom row)"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
          {"Ctrl-Q", "end the program at once, without saving and without a question"},
      }},
     {"Planet commands",
      "P , . / edit the populations, F9 F10 the defences, F1 to F6 type, notes, growth and star gate, the "
-     "digits the factories, Alt-S saves; Ctrl and shifted keys act on every planet of the owner",
+     "digits the factories, Alt-S saves, Alt-U and Alt-R undo and redo; Ctrl and shifted keys act on every planet "
+     "of the owner",
      {
          {"Ctrl-Enter", "edit the name, which must begin with a letter (Ctrl-J does the same)"},
          {"\",\", \".\", \"/\"", "edit the first, second or third maximum population"},
@@ -88,6 +90,16 @@ const std::vector<ScreenKeys>& Screens() {
          {"Alt-U", "undo the last change to the planets, one step at a time back to the load of the saved game "
                    "(a save does not end the steps; undoing past it leaves the planets unsaved)"},
          {"Alt-R", "redo the change last undone"},
+     }},
+    {"Find a planet",
+     "type the start of a name or #number, Enter goes there, Esc goes back",
+     {
+         {"a character", "added to the text: the list goes to the first planet, in its order, whose name starts "
+                         "with the text (letter case ignored), or to planet N for #N; none found: a beep, and the "
+                         "character is not taken"},
+         {"Backspace", "take back the last character"},
+         {"Enter", "stay on the planet found; the prompt goes"},
+         {"Esc", "back to the planet and the screen as before"},
      }},
     {"Field editing",
      "type over the value (Ins inserts), Enter/Up/Down finish, Esc undoes, Ctrl-Y clears",
@@ -154,7 +166,8 @@ const std::vector<ScreenKeys>& Screens() {
          {"Esc", "leave the list; nothing changes"},
      }},
     {"Treasury and research",
-     "Up/Down/Home/End choose a line, Enter edits it, Del sets points to 10, Alt-S saves, Esc back",
+     "Up/Down/Home/End choose a line, Enter edits it, Del sets points to 10, Alt-S saves, Alt-U/Alt-R undo and "
+     "redo, Esc back",
      {
          {"Up, Down", "the line above or below"},
          {"Home, End", "the treasury line or the last research line"},

@@ -7,6 +7,7 @@
 
 #include "edqsr/planets/planet_commands.h"
 #include "edqsr/planets/planet_details.h"
+#include "edqsr/planets/planet_find.h"
 #include "edqsr/planets/planet_list.h"
 #include "edqsr/planets/planet_record.h"
 #include "edqsr/planets/star_map.h"
@@ -122,6 +123,8 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
   uint64_t drawnVersion = 0;     // the screen's version when the rows and the panel were last drawn
   int drawnFg = 0, drawnBg = 0;  // the owner colours that drawing left
   std::string_view note;         // shown over the panel until the next key
+  PlanetFind find;               // the find prompt, while it is open
+  bool findAsked = false;        // Alt-F: the prompt opens over the screen as drawn next
   for (;;) {
     if (level <= Level::kSort) SortPlanets(ed.save, list.count, list.sortMode, list.planetOrder);
     if (level <= Level::kFrame) DrawListFrame(screen, window, list);
@@ -151,10 +154,30 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
       screen.Print(note);
       note = {};
     }
+    if (findAsked) OpenPlanetFind(screen, find, list.cur);
+    findAsked = false;
+    if (find.open) DrawPlanetFind(screen, find);
 
     const KeyCode key = ed.console.WaitKey();
     const int cur = list.cur;
     auto moved = [&] { return list.cur != cur ? Level::kPage : Level::kRows; };
+    if (find.open) {
+      switch (PlanetFindKey(ed, list, find, key)) {
+        case FindStep::kStay:
+          level = Level::kNone;
+          break;
+        case FindStep::kMove:
+          level = moved();
+          break;
+        case FindStep::kGo:
+          level = Level::kRows;
+          break;
+        case FindStep::kBack:
+          level = Level::kPage;
+          break;
+      }
+      continue;
+    }
     switch (key) {
       case kUp:
         if (list.cur > 1) --list.cur;
@@ -241,6 +264,15 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         return;
       case kCtrlQ:
         throw ProgramExit(0);
+      case kAltF:
+        if (list.Empty()) {
+          ErrorBeep(ed.console);
+          level = Level::kNone;
+          break;
+        }
+        findAsked = true;
+        level = noteShown ? Level::kRows : Level::kNone;
+        break;
       case kAltU:
       case kAltR:
         if (UndoPlanetChange(ed, list, key == kAltU, *shadow)) {

@@ -110,6 +110,7 @@ const std::map<std::string, std::vector<std::string>> kScreenSources = {
     {"edqsr/start_up.cc", {"Main menu"}},
     {"edqsr/planets/planet_editor.cc", {"Planet list", "Planet commands"}},
     {"edqsr/planets/planet_commands.cc", {"Planet commands"}},
+    {"edqsr/planets/planet_find.cc", {"Find a planet"}},
     {"edqsr/planets/star_map.cc", {"Star map"}},
     {"samp04/field_editor.cc", {"Field editing"}},
     {"samp04/pick_list.cc", {"Pick lists"}},
