@@ -28,6 +28,11 @@ class Console {
     Present();
     return keyboard_.ReadKey();
   }
+  // A key for a field editor: typed characters stay characters.
+  KeyCode WaitTextKey() {
+    Present();
+    return keyboard_.ReadTextKey();
+  }
   void Present() { presenter_.Present(mode_, text_, graphics_); }
   void Pause(int milliseconds) {
     Present();

@@ -15,6 +15,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Blocks until one key press is available and returns its code.
   virtual KeyCode ReadKey() = 0;
+  // The same while a text field is being typed into, where a character is always the character, never a
+  // key some terminal sends in its form.
+  virtual KeyCode ReadTextKey() { return ReadKey(); }
 };
 
 class Speaker {

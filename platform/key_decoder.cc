@@ -412,6 +412,15 @@ size_t Utf8Length(uint8_t lead) {
   return 0;
 }
 
+// The Alt key whose eight-bit form (the key's character with the top bit set) is `c`, or 0.
+KeyCode MetaAlt(char32_t c) {
+  if (c < 0xB0 || c > 0xFF) return 0;
+  char32_t plain = c - 0x80;
+  if (IsLetter(plain)) return kAltLetters[Lower(plain) - 'a'];
+  if (plain >= '0' && plain <= '9') return AltDigit(static_cast<int>(plain - '0'));
+  return 0;
+}
+
 // A UTF-8 character at `start`; the bytes before it belong to the key (an Alt ESC, then `alt` is set).
 DecodedKey DecodeUtf8(std::string_view b, size_t start, bool noMoreBytes, bool alt) {
   uint8_t lead = static_cast<uint8_t>(b[start]);
@@ -427,17 +436,20 @@ DecodedKey DecodeUtf8(std::string_view b, size_t start, bool noMoreBytes, bool a
   size_t consumed = start + len;
   if (alt) return Swallow(consumed);
   int code = UnicodeToCp437(cp);
-  return code > 0 ? Key(static_cast<KeyCode>(code), consumed) : Swallow(consumed);
+  DecodedKey d = code > 0 ? Key(static_cast<KeyCode>(code), consumed) : Swallow(consumed);
+  d.metaAlt = MetaAlt(cp);
+  return d;
 }
 
-DecodedKey DecodeEscape(std::string_view b, bool noMoreBytes) {
+DecodedKey DecodeEscape(std::string_view b, bool noMoreBytes, const KeyRules& rules) {
   if (b.size() == 1) return noMoreBytes ? Key(kEsc, 1) : NeedMore();
   uint8_t c = static_cast<uint8_t>(b[1]);
   if (c == '[') return DecodeCsi(b, 1, noMoreBytes, 0);
   if (c == 'O') return DecodeSs3(b, 1, noMoreBytes, 0);
   if (c == kEscByte) {
     // rxvt sends Alt with a cursor or function key as ESC before its sequence; otherwise these are two
-    // presses of Esc.
+    // presses of Esc, or Esc and a key joined by a multiplexer.
+    if (rules.escJoinsNextKey) return Key(kEsc, 1);
     if (b.size() == 2) return noMoreBytes ? Key(kEsc, 1) : NeedMore();
     if (b[2] == '[') return DecodeCsi(b, 2, noMoreBytes, kModAlt);
     if (b[2] == 'O' && b.size() > 3) return DecodeSs3(b, 2, noMoreBytes, kModAlt);
@@ -445,13 +457,17 @@ DecodedKey DecodeEscape(std::string_view b, bool noMoreBytes) {
     return Key(kEsc, 1);
   }
   if (c >= 0x80) return DecodeUtf8(b, 1, noMoreBytes, true);
-  if (c < 0x20 || c == 0x7F) return Swallow(2);
+  // Alt with a control key has no PC code: this is Esc, and a control key pressed soon after it (a
+  // multiplexer sends the two at once).
+  if (c < 0x20) return Key(kEsc, 1);
+  if (c == 0x7F) return Swallow(2);
   return AltChar(c, 2);
 }
 
 }  // namespace
 
-DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys) {
+DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys,
+                     const KeyRules& rules) {
   if (bytes.empty()) return NeedMore();
   // The longest of the terminal's own strings that the bytes begin with. A string the bytes are only the
   // start of goes to the tables, which wait for the rest of any sequence.
@@ -462,17 +478,24 @@ DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings&
   }
   if (best) return Key(best->key, best->bytes.size());
   uint8_t c = static_cast<uint8_t>(bytes[0]);
-  if (c == kEscByte) return DecodeEscape(bytes, noMoreBytes);
+  if (c == kEscByte) return DecodeEscape(bytes, noMoreBytes, rules);
   if (c >= 0x80) return DecodeUtf8(bytes, 0, noMoreBytes, false);
   if (c == 0) return Swallow(1);  // Ctrl-Space: no PC code
   if (c == 0x7F) return Key(kBackspace, 1);
   return Key(c, 1);
 }
 
-std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys) {
+bool IsAltCharacterKey(KeyCode key) {
+  for (int d = 0; d <= 9; ++d)
+    if (key == AltDigit(d)) return true;
+  return std::find(kAltLetters.begin(), kAltLetters.end(), key) != kAltLetters.end();
+}
+
+std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys,
+                                const KeyRules& rules) {
   std::vector<KeyCode> keys;
   while (!bytes.empty()) {
-    DecodedKey d = DecodeKey(bytes, true, terminalKeys);
+    DecodedKey d = DecodeKey(bytes, true, terminalKeys, rules);
     if (d.status == DecodedKey::kKey) keys.push_back(d.key);
     bytes.remove_prefix(d.consumed > 0 ? d.consumed : bytes.size());
   }

@@ -17,6 +17,9 @@ struct DecodedKey {
   Status status = kNeedMore;
   size_t consumed = 0;
   KeyCode key = 0;
+  // A Latin-1 character that is also what a terminal sending Alt as the eighth bit sends for Alt with a
+  // letter or digit ("ó" for Alt-S): that Alt key, whatever `status` says of the character; otherwise 0.
+  KeyCode metaAlt = 0;
 };
 
 // Sequences that a particular terminal sends for keys, from its own description. They are looked at
@@ -27,9 +30,22 @@ struct KeyString {
 };
 using KeyStrings = std::vector<KeyString>;
 
+// What differs between the terminals in front of the decoder beyond their key strings.
+struct KeyRules {
+  // A multiplexer (tmux, screen) joins Esc and a key pressed soon after into one ESC-prefixed sequence,
+  // while it sends Alt with a cursor or function key in the modifier form: there ESC before such a
+  // sequence is Esc and then the key. Elsewhere (rxvt) that ESC is Alt.
+  bool escJoinsNextKey = false;
+};
+
 // Decodes the first key of `bytes` (which must not be empty). With `noMoreBytes`, an incomplete sequence
 // is decided now: a lone Esc is Esc, a cut-off sequence is swallowed.
-DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys = {});
+DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings& terminalKeys = {},
+                     const KeyRules& rules = {});
+
+// Alt with a letter or digit.
+bool IsAltCharacterKey(KeyCode key);
 
 // Every key in `bytes`, as if no more bytes followed them.
-std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys = {});
+std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys = {},
+                                const KeyRules& rules = {});

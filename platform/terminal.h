@@ -28,6 +28,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void Restore();
 
   KeyCode ReadKey() override;
+  KeyCode ReadTextKey() override;
   void Tone(int hertz, int milliseconds) override;  // the terminal bell
   void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override;
   void Pause(int milliseconds) override;
@@ -66,9 +67,14 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   // Waits up to `milliseconds` (-1: forever) for input or a wake-up from a signal.
   Wait WaitInput(int milliseconds);
   void ReadInput();
+  // The next key; `text` when a field editor asks, where a Latin-1 letter is never read as an Alt key.
+  KeyCode NextKey(bool text);
 
   TerminalCaps caps_;
-  KeyStrings keys_;          // the entry's key strings, before the built-in tables
+  KeyStrings keys_;  // the entry's key strings, before the built-in tables
+  KeyRules keyRules_;
+  // Inside tmux or screen, where a stock xterm's Alt keys arrive as Latin-1 letters (eight-bit meta).
+  bool altAsEighthBit_ = false;
   bool shapeKnown_ = false;  // the terminal told its cursor shape
   bool answersDue_ = false;  // the device attributes have not been answered yet
   CellPixels answeredCell_;  // the cell size the terminal answered, for a window-size call without it

@@ -284,6 +284,12 @@ std::string TakeDcs(std::string& bytes) {
   return dcs;
 }
 
+// tmux or GNU screen, by its entry's name (which survives a remote login) or by its own variables.
+bool InsideMultiplexer(const std::string& term, const char* tmuxVariable, const char* screenVariable) {
+  if (term.rfind("tmux", 0) == 0 || term.rfind("screen", 0) == 0) return true;
+  return (tmuxVariable && *tmuxVariable) || (screenVariable && *screenVariable);
+}
+
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
@@ -350,6 +356,9 @@ Terminal::~Terminal() { Restore(); }
 
 void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
   keys_ = description.keys;
+  const bool multiplexer = InsideMultiplexer(environment.term, std::getenv("TMUX"), std::getenv("STY"));
+  keyRules_.escJoinsNextKey = multiplexer;
+  altAsEighthBit_ = multiplexer;
   caps_.erasesInBackground = description.erasesInBackground;
   DisplayFacts facts;
   facts.display = Display::kTerminal;
@@ -522,7 +531,11 @@ void Terminal::ReadInput() {
   TakeAnswers();
 }
 
-KeyCode Terminal::ReadKey() {
+KeyCode Terminal::ReadKey() { return NextKey(false); }
+
+KeyCode Terminal::ReadTextKey() { return NextKey(true); }
+
+KeyCode Terminal::NextKey(bool text) {
   for (;;) {
     HandleWakeUps();
     if (!input_.empty()) {
@@ -532,12 +545,12 @@ KeyCode Terminal::ReadKey() {
         ReadInput();
         continue;
       }
-      DecodedKey d = DecodeKey(input_, false, keys_);
+      DecodedKey d = DecodeKey(input_, false, keys_, keyRules_);
       if (d.status == DecodedKey::kNeedMore) {
         Wait w = WaitInput(kEscInterval);
         if (w == Wait::kInput) ReadInput();
         if (w != Wait::kTimeOut) continue;
-        d = DecodeKey(input_, true, keys_);
+        d = DecodeKey(input_, true, keys_, keyRules_);
       }
       input_.erase(0, d.consumed);
       // A signal key that came as a sequence acts as the signal would have: the handlers end or suspend
@@ -547,6 +560,14 @@ KeyCode Terminal::ReadKey() {
           raise(sig);
           continue;
         }
+      }
+      // Outside a text field no screen gives a Latin-1 letter a meaning of its own, and inside a
+      // multiplexer a stock xterm sends its Alt keys in no other form. Once an Alt key has come as a
+      // sequence, the terminal sends them so, and a Latin-1 letter is a letter from then on.
+      if (d.status == DecodedKey::kKey && d.consumed > 1 && IsAltCharacterKey(d.key)) altAsEighthBit_ = false;
+      if (altAsEighthBit_ && !text && d.metaAlt) {
+        d.status = DecodedKey::kKey;
+        d.key = d.metaAlt;
       }
       // Keys typed while the screen cannot be shown would act unseen.
       if (d.status == DecodedKey::kKey && !tooSmall_) return d.key;

@@ -525,6 +525,9 @@ KeyCode Terminal::ReadKey() {
   }
 }
 
+// Console key events carry Alt themselves: a typed letter is never an Alt key in disguise.
+KeyCode Terminal::ReadTextKey() { return ReadKey(); }
+
 // The PC's own tone where the system can sound one.
 void Terminal::Tone(int hertz, int milliseconds) {
   if (!Beep(static_cast<DWORD>(hertz), static_cast<DWORD>(milliseconds)) && console_->virtualTerminal)

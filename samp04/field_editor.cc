@@ -122,7 +122,7 @@ void FieldEditor(Console& console, std::string& text, int& editExit, bool& inser
     screen.Print(text);
     screen.Locate(row, col + k, true, insertMode ? 1 : 6, 7);
 
-    KeyCode key = console.WaitKey();
+    KeyCode key = console.WaitTextKey();
     switch (key) {
       case kIns:
         insertMode = !insertMode;

@@ -49,8 +49,9 @@ int RunProbe() {
   s.Color(14, 4);
   s.Print("bottom line");
   std::ofstream log("keys.log");
+  bool field = false;  // 'f' switches to reading keys as a field editor does, and back
   for (;;) {
-    KeyCode k = console.WaitKey();
+    KeyCode k = field ? console.WaitTextKey() : console.WaitKey();
     log << Hex(k) << "\n" << std::flush;
     s.Color(15, 1);
     s.Locate(2, 1);
@@ -69,6 +70,9 @@ int RunProbe() {
         break;
       case 't':
         console.SetMode(ScreenMode::kText);
+        break;
+      case 'f':
+        field = !field;
         break;
       default:
         break;
@@ -181,8 +185,11 @@ TEST(Terminal, KeysArriveAsPcCodes) {
     // One key at a time: an Esc followed at once by a key is that key with Alt.
     run.WaitForLog(expected.size());
   }
-  run.session.Literal("\u00e9");  // typed as UTF-8, read as CP437
-  expected += Hex(0x82) + "\n";
+  // Typed as UTF-8 into a field, read as CP437 (outside a field, inside tmux, it would be Alt-I).
+  run.session.SendKeys({"f"});
+  run.session.Literal("\u00e9");
+  run.session.SendKeys({"f"});
+  expected += Hex('f') + "\n" + Hex(0x82) + "\n" + Hex('f') + "\n";
   run.session.SendKeys({"x"});
   expected += Hex('x') + "\n";
   EXPECT_EQ(run.Ended(), "rc=0 cooked");
@@ -394,6 +401,39 @@ TEST(Terminal, CursorShapeAndKeypadModeRestored) {
       EXPECT_NE(after.find(c.restored), std::string::npos) << c.what;
     }
     EXPECT_EQ(ReadFile(dir.File("keys.log")), "0078\n") << c.what << ": the answers are not keys";
+  }
+}
+
+// Inside tmux or screen a stock xterm's Alt keys come as Latin-1 letters, and Esc with a key pressed soon
+// after it comes as one sequence. Outside a field editor the letters are the Alt keys; in a field they are
+// letters. Elsewhere the same bytes keep their usual meaning.
+TEST(Terminal, MultiplexerAltAndJoinedEsc) {
+  const std::string bytes =
+      "\xc3\xb3"    // Alt-S, as "ó"
+      "\xc3\xb0"    // Alt-P, as "ð" (no CP437 glyph)
+      "\xc2\xb1"    // Alt-1, as "±"
+      "\x1b\x1bOP"  // Esc, then F1
+      "\x1b\x11"    // Esc, then Ctrl-Q
+      "f\xc3\xb3"
+      "f"          // in a field: the letter
+      "\x1bs"      // Alt-S as an Esc-prefixed letter: the terminal sends Alt so
+      "\xc3\xb3";  // and "ó" is a letter from then on
+  const struct {
+    const char* term;
+    std::string keys;
+  } cases[] = {
+      {"screen", "1F00\n1900\n7800\n001B\n3B00\n001B\n0011\n0066\n00A2\n0066\n1F00\n00A2\n"},
+      {"tmux-256color", "1F00\n1900\n7800\n001B\n3B00\n001B\n0011\n0066\n00A2\n0066\n1F00\n00A2\n"},
+      {"xterm-256color", "00A2\n00F1\n6800\n001B\n0011\n0066\n00A2\n0066\n1F00\n00A2\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    FakeTerminal t(dir.Path(), c.term, "");
+    ASSERT_TRUE(t.ReadUntil("Probe ready")) << c.term;
+    t.Send(bytes);
+    t.Send("x");
+    EXPECT_EQ(t.Wait(), 0) << c.term;
+    EXPECT_EQ(ReadFile(dir.File("keys.log")), c.keys + "0078\n") << c.term;
   }
 }
 

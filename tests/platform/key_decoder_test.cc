@@ -324,6 +324,42 @@ TEST(KeyDecoder, LoneEscWaitsForTheQuietInterval) {
   }
 }
 
+// Esc and a key pressed soon after it, as a multiplexer sends them at once. Before a cursor or function
+// key the ESC is Alt in rxvt and Esc inside tmux and screen (whose own Alt keys come in modifier form).
+TEST(KeyDecoder, EscJoinedToTheNextKey) {
+  const KeyRules multiplexer{.escJoinsNextKey = true};
+  EXPECT_EQ(DecodeKeys("\x1b\x11\x1b\r"), (std::vector<KeyCode>{kEsc, kCtrlQ, kEsc, kEnter}));
+  EXPECT_EQ(DecodeKeys("\x1b\x1bOP\x1b\x1b[17~"), (std::vector<KeyCode>{kAltF1, kAltF6}));
+  EXPECT_EQ(DecodeKeys("\x1b\x1bOP\x1b\x1b[17~\x1b\x1b\x1b[1;3B", {}, multiplexer),
+            (std::vector<KeyCode>{kEsc, kF1, kEsc, kF6, kEsc, kEsc, kAltDown}));
+}
+
+// Eight-bit meta: Alt with a letter or digit as the Latin-1 character with its top bit set. The decoder
+// names the Alt key beside the character; the keyboard chooses which one a screen gets.
+TEST(KeyDecoder, EightBitMetaNamesItsAltKey) {
+  const struct {
+    std::string_view bytes;
+    DecodedKey::Status status;
+    KeyCode key, metaAlt;
+  } cases[] = {
+      {"\xc3\xb3", DecodedKey::kKey, 0xA2, kAltS},     // ó
+      {"\xc3\x8d", DecodedKey::kSwallowed, 0, kAltM},  // Í: Alt-Shift-M, no CP437 glyph
+      {"\xc3\xb0", DecodedKey::kSwallowed, 0, kAltP},  // ð: no CP437 glyph
+      {"\xc2\xb1", DecodedKey::kKey, 0xF1, kAlt1},     // ±
+      {"\xc2\xb0", DecodedKey::kKey, 0xF8, kAlt0},     // °
+      {"\xc2\xa3", DecodedKey::kKey, 0x9C, 0},         // £ is no Alt key
+      {"\xc2\xac", DecodedKey::kKey, 0xAA, 0},         // ¬ neither
+      {"\x1b\xc3\xb3", DecodedKey::kSwallowed, 0, 0},  // Alt with ó is not Alt-S
+  };
+  for (const auto& c : cases) {
+    DecodedKey d = DecodeKey(c.bytes, true);
+    EXPECT_EQ(d.status, c.status) << c.bytes;
+    if (c.status == DecodedKey::kKey) EXPECT_EQ(d.key, c.key) << c.bytes;
+    EXPECT_EQ(d.metaAlt, c.metaAlt) << c.bytes;
+    EXPECT_EQ(d.consumed, c.bytes.size()) << c.bytes;
+  }
+}
+
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotAwaited) {
   std::string junk = "\x1b[" + std::string(200, '1');
   DecodedKey d = DecodeKey(junk, false);
