@@ -416,8 +416,8 @@ size_t Utf8Length(uint8_t lead) {
 KeyCode MetaAlt(char32_t c) {
   if (c < 0xB0 || c > 0xFF) return 0;
   char32_t plain = c - 0x80;
-  if (IsLetter(plain)) return kAltLetters[Lower(plain) - 'a'];
-  if (plain >= '0' && plain <= '9') return AltDigit(static_cast<int>(plain - '0'));
+  if (IsAsciiLetter(plain)) return kAltLetters[AsciiLower(plain) - 'a'];
+  if (IsAsciiDigit(plain)) return AltDigit(static_cast<int>(plain - '0'));
   return 0;
 }
 
@@ -491,11 +491,23 @@ bool IsAltCharacterKey(KeyCode key) {
   return std::find(kAltLetters.begin(), kAltLetters.end(), key) != kAltLetters.end();
 }
 
+DecodedKey ForScreen(DecodedKey d, bool text, KeyState& state) {
+  if (d.status == DecodedKey::kKey && d.consumed > 1 && IsAltCharacterKey(d.key))
+    state.altAsEighthBit = false;
+  // Outside a text field no screen gives a Latin-1 letter a meaning of its own.
+  if (state.altAsEighthBit && !text && d.metaAlt) {
+    d.status = DecodedKey::kKey;
+    d.key = d.metaAlt;
+  }
+  return d;
+}
+
 std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys,
                                 const KeyRules& rules) {
   std::vector<KeyCode> keys;
+  KeyState state{rules.altAsEighthBit};
   while (!bytes.empty()) {
-    DecodedKey d = DecodeKey(bytes, true, terminalKeys, rules);
+    DecodedKey d = ForScreen(DecodeKey(bytes, true, terminalKeys, rules), false, state);
     if (d.status == DecodedKey::kKey) keys.push_back(d.key);
     bytes.remove_prefix(d.consumed > 0 ? d.consumed : bytes.size());
   }

@@ -36,7 +36,20 @@ struct KeyRules {
   // while it sends Alt with a cursor or function key in the modifier form: there ESC before such a
   // sequence is Esc and then the key. Elsewhere (rxvt) that ESC is Alt.
   bool escJoinsNextKey = false;
+  // Alt may come as the eighth bit (a stock xterm behind a multiplexer): outside a text field a Latin-1
+  // letter or digit is its Alt key, until an Alt key comes as a sequence.
+  bool altAsEighthBit = false;
 };
+
+// Whether Latin-1 letters are still read as Alt keys: starts as the rules say and ends for good once
+// an Alt key arrives as a sequence.
+struct KeyState {
+  bool altAsEighthBit = false;
+};
+
+// What a screen gets for a decoded key: `text` when a field editor asks, where a character is always
+// the character.
+DecodedKey ForScreen(DecodedKey d, bool text, KeyState& state);
 
 // Decodes the first key of `bytes` (which must not be empty). With `noMoreBytes`, an incomplete sequence
 // is decided now: a lone Esc is Esc, a cut-off sequence is swallowed.
@@ -46,6 +59,6 @@ DecodedKey DecodeKey(std::string_view bytes, bool noMoreBytes, const KeyStrings&
 // Alt with a letter or digit.
 bool IsAltCharacterKey(KeyCode key);
 
-// Every key in `bytes`, as if no more bytes followed them.
+// Every key in `bytes` as a screen outside a text field gets them, as if no more bytes followed them.
 std::vector<KeyCode> DecodeKeys(std::string_view bytes, const KeyStrings& terminalKeys = {},
                                 const KeyRules& rules = {});

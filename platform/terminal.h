@@ -36,7 +36,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void SetSignalNote(std::string_view line) override;
 
   const TerminalCaps& Caps() const { return caps_; }
-  // Every byte read from the terminal, as it comes: for the tools that record what terminals send.
+  // The bytes of each key or discarded sequence as it is decoded, the answers to the start-up questions
+  // left out: for the tools that record what terminals send.
   void SetInputTap(std::function<void(std::string_view)> tap) { inputTap_ = std::move(tap); }
 
  private:
@@ -73,8 +74,7 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   TerminalCaps caps_;
   KeyStrings keys_;  // the entry's key strings, before the built-in tables
   KeyRules keyRules_;
-  // Inside tmux or screen, where a stock xterm's Alt keys arrive as Latin-1 letters (eight-bit meta).
-  bool altAsEighthBit_ = false;
+  KeyState keyState_;
   bool shapeKnown_ = false;  // the terminal told its cursor shape
   bool answersDue_ = false;  // the device attributes have not been answered yet
   CellPixels answeredCell_;  // the cell size the terminal answered, for a window-size call without it

@@ -28,6 +28,8 @@ TerminalEnvironment TerminalEnvironment::FromProcess() {
   e.lang = Variable("LANG");
   e.wtSession = Variable("WT_SESSION");
   e.console = Variable("EDQSR_CONSOLE");
+  e.tmux = Variable("TMUX");
+  e.sty = Variable("STY");
   return e;
 }
 
@@ -139,4 +141,11 @@ std::vector<std::string> SizeNoticeLines(int cols, int rows) {
     if (!text.empty() && text[0] == ' ') text.erase(0, 1);
   }
   return lines;
+}
+
+KeyRules DecideKeyRules(const TerminalEnvironment& environment) {
+  const std::string& term = environment.term;
+  const bool multiplexer = !environment.tmux.empty() || !environment.sty.empty() ||
+                           term.rfind("tmux", 0) == 0 || term.rfind("screen", 0) == 0;
+  return KeyRules{.escJoinsNextKey = multiplexer, .altAsEighthBit = multiplexer};
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/key_decoder.h"
+
 class TextScreen;
 
 // How many colours the terminal shows: none (NO_COLOR, monochrome entries), eight (bright foregrounds as
@@ -28,6 +30,8 @@ struct TerminalEnvironment {
   std::string lang;        // LANG
   std::string wtSession;   // WT_SESSION: set by Windows Terminal
   std::string console;     // EDQSR_CONSOLE: the Windows console's drawing mode
+  std::string tmux;        // TMUX: set inside tmux
+  std::string sty;         // STY: set inside GNU screen
 
   // The process's own environment.
   static TerminalEnvironment FromProcess();
@@ -75,6 +79,11 @@ int ViewRows(int rows);
 // The screen rows hidden above a view of `viewRows` rows: those that hold the cursor when it is shown, else
 // the highlighted line (a light grey background), stay in view.
 int ViewOffset(const TextScreen& screen, int viewRows);
+
+// How keys are read beyond the terminal's strings: tmux and GNU screen, known by the entry's name (which
+// survives a remote login) or by their own variables, join Esc to a key pressed soon after and pass a stock
+// xterm's eight-bit Alt on.
+KeyRules DecideKeyRules(const TerminalEnvironment& environment);
 
 // What a window too small for the screen shows instead, in lines of at most `cols` characters, no more
 // than `rows` of them.

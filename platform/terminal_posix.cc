@@ -284,12 +284,6 @@ std::string TakeDcs(std::string& bytes) {
   return dcs;
 }
 
-// tmux or GNU screen, by its entry's name (which survives a remote login) or by its own variables.
-bool InsideMultiplexer(const std::string& term, const char* tmuxVariable, const char* screenVariable) {
-  if (term.rfind("tmux", 0) == 0 || term.rfind("screen", 0) == 0) return true;
-  return (tmuxVariable && *tmuxVariable) || (screenVariable && *screenVariable);
-}
-
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Open() {
@@ -356,9 +350,8 @@ Terminal::~Terminal() { Restore(); }
 
 void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
   keys_ = description.keys;
-  const bool multiplexer = InsideMultiplexer(environment.term, std::getenv("TMUX"), std::getenv("STY"));
-  keyRules_.escJoinsNextKey = multiplexer;
-  altAsEighthBit_ = multiplexer;
+  keyRules_ = DecideKeyRules(environment);
+  keyState_.altAsEighthBit = keyRules_.altAsEighthBit;
   caps_.erasesInBackground = description.erasesInBackground;
   DisplayFacts facts;
   facts.display = Display::kTerminal;
@@ -527,7 +520,6 @@ void Terminal::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) throw std::runtime_error("the terminal has gone away");
   input_.append(buffer, static_cast<size_t>(n));
-  if (inputTap_) inputTap_(std::string_view(buffer, static_cast<size_t>(n)));
   TakeAnswers();
 }
 
@@ -552,6 +544,7 @@ KeyCode Terminal::NextKey(bool text) {
         if (w != Wait::kTimeOut) continue;
         d = DecodeKey(input_, true, keys_, keyRules_);
       }
+      if (inputTap_) inputTap_(std::string_view(input_).substr(0, d.consumed));
       input_.erase(0, d.consumed);
       // A signal key that came as a sequence acts as the signal would have: the handlers end or suspend
       // the program, and a save holding the signals back is never in the middle of this.
@@ -561,14 +554,7 @@ KeyCode Terminal::NextKey(bool text) {
           continue;
         }
       }
-      // Outside a text field no screen gives a Latin-1 letter a meaning of its own, and inside a
-      // multiplexer a stock xterm sends its Alt keys in no other form. Once an Alt key has come as a
-      // sequence, the terminal sends them so, and a Latin-1 letter is a letter from then on.
-      if (d.status == DecodedKey::kKey && d.consumed > 1 && IsAltCharacterKey(d.key)) altAsEighthBit_ = false;
-      if (altAsEighthBit_ && !text && d.metaAlt) {
-        d.status = DecodedKey::kKey;
-        d.key = d.metaAlt;
-      }
+      d = ForScreen(d, text, keyState_);
       // Keys typed while the screen cannot be shown would act unseen.
       if (d.status == DecodedKey::kKey && !tooSmall_) return d.key;
       continue;

@@ -358,6 +358,11 @@ TEST(KeyDecoder, EightBitMetaNamesItsAltKey) {
     EXPECT_EQ(d.metaAlt, c.metaAlt) << c.bytes;
     EXPECT_EQ(d.consumed, c.bytes.size()) << c.bytes;
   }
+  // Where the rules say Alt may come so: the Alt key, until one Alt key has come as a sequence.
+  const KeyRules eightBit{.altAsEighthBit = true};
+  EXPECT_EQ(DecodeKeys("\xc3\xb3\xc3\xb0\x1b[27;3;115~\xc3\xb3", {}, eightBit),
+            (std::vector<KeyCode>{kAltS, kAltP, kAltS, 0xA2}));
+  EXPECT_EQ(DecodeKeys("\xc3\xb3\xc3\xb0"), (std::vector<KeyCode>{0xA2}));
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotAwaited) {

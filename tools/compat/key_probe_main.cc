@@ -1,7 +1,8 @@
 // edqsr-keyprobe LOG: the editor's own terminal setup and key decoder in a window of its own, for the
 // real-terminal kit. Shows a screen, then writes one line per key to LOG: the key code in hex and the
-// bytes the terminal sent for it (a C string). "ready" is the first line once the screen is up.
+// bytes the terminal sent for it (a C string). "ready TERM" is the first line once the screen is up.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
   s.Print("Key probe: every key is logged");
   std::ofstream log(argv[1]);
   // Written just before the first frame goes out (it goes out inside WaitKey); the kit waits a moment.
-  log << "ready\n" << std::flush;
+  const char* term = std::getenv("TERM");
+  log << "ready " << (term ? term : "") << "\n" << std::flush;
   for (;;) {
     KeyCode k = console.WaitKey();
     char hex[8];
