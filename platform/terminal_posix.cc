@@ -390,6 +390,7 @@ void Terminal::Enter(const std::string& term) {
   answersDue_ = true;
   input_ += answer;
   TakeAnswers();
+  renderer_.SetKeepsCursorShape(!shapeKnown_);
 }
 
 void Terminal::TakeAnswers() {
@@ -410,6 +411,7 @@ void Terminal::TakeAnswers() {
     SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[" + std::to_string(shape) + " q");
     gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
     shapeKnown_ = true;
+    renderer_.SetKeepsCursorShape(false);
   }
   if (end == std::string::npos) {
     input_ = before;
@@ -496,7 +498,8 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
   bool modeChanged = NoteFrame(mode, text);
   if (PresentSequences(mode, modeChanged, text, graphics) && !shapeKnown_ && renderer_.CursorShapeSent() &&
       gSignals.cursorShapeLength == 0) {
-    // The terminal did not say its shape, and we changed it: its default is the best guess.
+    // The terminal did not say its shape, and we changed it: its default is the best guess (nothing
+    // better can be sent where the shape was never told).
     SetSignalText(gSignals.cursorShape, shapeLength_, "\x1b[0 q");
     gSignals.cursorShapeLength = static_cast<sig_atomic_t>(shapeLength_);
   }

@@ -529,10 +529,17 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   if (!cursor.visible) {
     if (!cursor_ || cursor_->visible) out += "\x1b[?25l";
   } else if (drew || !cursor_ || *cursor_ != cursor) {
-    // Steady block for the insert shape, steady underline for overtype.
+    // Steady block for the insert shape, steady underline for overtype; keeping the terminal's own
+    // shape, only the block is sent, and leaving it gives the terminal's default back.
     if (!cursor_ || !cursor_->visible || cursor_->block != cursor.block) {
-      out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
-      shapeSent_ = true;
+      if (cursor.block || !keepsShape_) {
+        out += cursor.block ? "\x1b[2 q" : "\x1b[4 q";
+        shapeSent_ = true;
+        blockShown_ = cursor.block;
+      } else if (blockShown_) {
+        out += "\x1b[0 q";
+        blockShown_ = false;
+      }
     }
     if (atRow_ != cursorRow || atCol_ != cursor.col) MoveFrom(out, atRow_, atCol_, cursorRow, cursor.col);
     atRow_ = cursorRow;

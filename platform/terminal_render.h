@@ -33,6 +33,9 @@ class TextFrameRenderer {
   int ViewTop() const { return offset_ + 1; }
   // A cursor shape has been sent since the renderer was made.
   bool CursorShapeSent() const { return shapeSent_; }
+  // The terminal's own cursor shape is unknown, so nothing could put it back: the cursor keeps it except
+  // for the insert shape, after which the terminal's default is asked for.
+  void SetKeepsCursorShape(bool keeps) { keepsShape_ = keeps; }
   // The terminal erases in the current background colour, so runs of blanks can go out as an erase.
   void SetErasesInBackground(bool erases) { erases_ = erases; }
   // The bytes that turn the terminal's picture of the last frame into this one; empty when nothing
@@ -86,6 +89,8 @@ class TextFrameRenderer {
   int viewRows_ = TextScreen::kRows;
   int offset_ = 0;  // screen rows above the view
   bool shapeSent_ = false;
+  bool keepsShape_ = false;
+  bool blockShown_ = false;  // the terminal's cursor is the insert shape
   bool erases_ = false;
   int penChanges_ = 0;  // colour changes sent, counted for choosing between orders
   bool known_ = false;

@@ -248,32 +248,44 @@ TEST(TerminalRender, OnlyChangedCellsAreSent) {
   EXPECT_GT(renderer.Render(model).size(), 2000u);
 }
 
+// Where the terminal told its cursor shape, both shapes are sent and the told one is put back on the
+// way out; where it did not, only the insert shape is sent, and leaving it asks for the terminal's default.
 TEST(TerminalRender, CursorBytesOnlyWhenTheCursorChanges) {
-  TextScreen model;
-  TextFrameRenderer renderer;
-  std::string first = renderer.Render(model);
-  EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
-
   struct Step {
     const char* what;
     int row, col;
     bool visible;
     int start, stop;
-    std::string bytes;
+    std::string bytes, keepingShape;
   };
   const Step steps[] = {
-      {"shown for overtype", 5, 10, true, 6, 7, "\x1b[4 q\x1b[5;10H\x1b[?25h"},
-      {"unchanged", 5, 10, true, 6, 7, ""},
-      {"moved", 5, 11, true, 6, 7, "\x1b[C"},
-      {"insert shape", 5, 11, true, 1, 7, "\x1b[2 q"},
-      {"hidden", 5, 11, false, 1, 7, "\x1b[?25l"},
-      {"moved while hidden", 9, 1, false, 1, 7, ""},
-      {"shown again as a block", 9, 1, true, 1, 7, "\x1b[2 q\x1b[9H\x1b[?25h"},
+      {"shown for overtype", 5, 10, true, 6, 7, "\x1b[4 q\x1b[5;10H\x1b[?25h", "\x1b[5;10H\x1b[?25h"},
+      {"unchanged", 5, 10, true, 6, 7, "", ""},
+      {"moved", 5, 11, true, 6, 7, "\x1b[C", "\x1b[C"},
+      {"insert shape", 5, 11, true, 1, 7, "\x1b[2 q", "\x1b[2 q"},
+      {"overtype again", 5, 11, true, 6, 7, "\x1b[4 q", "\x1b[0 q"},
+      {"insert again", 5, 11, true, 1, 7, "\x1b[2 q", "\x1b[2 q"},
+      {"hidden", 5, 11, false, 1, 7, "\x1b[?25l", "\x1b[?25l"},
+      {"moved while hidden", 9, 1, false, 1, 7, "", ""},
+      {"shown again as a block", 9, 1, true, 1, 7, "\x1b[2 q\x1b[9H\x1b[?25h", "\x1b[2 q\x1b[9H\x1b[?25h"},
   };
-  for (const Step& s : steps) {
-    model.Locate(s.row, s.col, s.visible, s.start, s.stop);
-    EXPECT_EQ(renderer.Render(model), s.bytes) << s.what;
+  for (bool keeps : {false, true}) {
+    TextScreen model;
+    TextFrameRenderer renderer;
+    renderer.SetKeepsCursorShape(keeps);
+    std::string first = renderer.Render(model);
+    EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+    for (const Step& s : steps) {
+      model.Locate(s.row, s.col, s.visible, s.start, s.stop);
+      EXPECT_EQ(renderer.Render(model), keeps ? s.keepingShape : s.bytes)
+          << s.what << (keeps ? ", keeping" : "");
+    }
   }
+  TextScreen model;
+  TextFrameRenderer renderer;
+  renderer.Render(model);
+  model.Locate(9, 1, true, 1, 7);
+  renderer.Render(model);
   // Drawing moves the terminal's cursor, so a visible cursor is put back after it.
   model.At(1, 1).ch = 'q';
   EXPECT_EQ(renderer.Render(model), "\x1b[H\x1b[97mq\x1b[9H");
