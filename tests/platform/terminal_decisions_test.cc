@@ -68,6 +68,33 @@ TEST(TerminalDecisions, ColoursAndGlyphsFromTheEnvironmentAndTheDisplay) {
   }
 }
 
+// tmux and screen by the entry's name, which a remote login keeps, or by their variables.
+TEST(TerminalDecisions, KeyRulesInsideMultiplexers) {
+  const struct {
+    const char* term;
+    const char* tmux;
+    const char* sty;
+    bool multiplexer;
+  } cases[] = {
+      {"xterm-256color", "", "", false},
+      {"screen", "", "", true},
+      {"screen.xterm-256color", "", "", true},
+      {"tmux-256color", "", "", true},
+      {"xterm-256color", "/tmp/tmux-0/default,1,0", "", true},
+      {"xterm", "", "12.pts-0.host", true},
+      {"rxvt-unicode-256color", "", "", false},
+  };
+  for (const auto& c : cases) {
+    TerminalEnvironment e;
+    e.term = c.term;
+    e.tmux = c.tmux;
+    e.sty = c.sty;
+    KeyRules rules = DecideKeyRules(e);
+    EXPECT_EQ(rules.escJoinsNextKey, c.multiplexer) << c.term << c.tmux << c.sty;
+    EXPECT_EQ(rules.altAsEighthBit, c.multiplexer) << c.term << c.tmux << c.sty;
+  }
+}
+
 TEST(TerminalDecisions, LocaleFromTheFirstVariableSet) {
   TerminalEnvironment e;
   EXPECT_TRUE(LocaleIsUtf8(e));  // nothing set
