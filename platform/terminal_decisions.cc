@@ -16,6 +16,15 @@ std::string Variable(const char* name) {
 // The light grey that marks the highlighted line.
 constexpr int kHighlightBackground = 7;
 
+// Entries that say 8 colours for terminals that have shown the bright eight as colours of their own for
+// decades: xterm's own entry, rxvt's and PuTTY's, and screen's and tmux's, which pass the colours on to
+// the terminal they run in.
+bool EntryUndercountsColours(std::string_view term) {
+  for (std::string_view name : {"xterm", "rxvt", "putty", "screen", "tmux"})
+    if (term == name) return true;
+  return false;
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::FromProcess() {
@@ -68,7 +77,7 @@ ColourDepth DecideColourDepth(const DisplayFacts& facts) {
   if (ColourTermIsTrueColour(e.colourTerm)) return ColourDepth::kTrue;
   // No entry: the sixteen colours nearly every terminal has.
   if (!facts.entryFound || facts.entryColours >= 16) return ColourDepth::k16;
-  if (facts.entryColours >= 8) return ColourDepth::k8;
+  if (facts.entryColours >= 8) return EntryUndercountsColours(e.term) ? ColourDepth::k16 : ColourDepth::k8;
   return ColourDepth::kNone;
 }
 
