@@ -158,7 +158,8 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
     findAsked = false;
     if (find.open) DrawPlanetFind(screen, find);
 
-    const KeyCode key = ed.console.WaitKey();
+    // The find prompt is typed into: its letters stay letters.
+    const KeyCode key = find.open ? ed.console.WaitTextKey() : ed.console.WaitKey();
     const int cur = list.cur;
     auto moved = [&] { return list.cur != cur ? Level::kPage : Level::kRows; };
     if (find.open) {
