@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -320,13 +321,51 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
     AppendCursorMove(move, atRow, atCol, after.CursorRow(), after.CursorCol());
     cost += move.size();
   }
+  // The cursor shown or hidden (from nothing its state is unknown), and a shown one given its shape.
+  if (!before || before->CursorVisible() != after.CursorVisible()) cost += 6;
+  if (after.CursorVisible() && (!before || !before->CursorVisible())) cost += 5;
   return cost;
+}
+
+// The full limit: the cells that changed as above, or, where the terminal is exactly the screen's size
+// and erases in the background, a clear in the commonest background and the cells that differ from it.
+size_t FullLimit(const TerminalModel* before, const TerminalModel& after, int rows, int cols, bool bce,
+                 bool exactSize) {
+  size_t limit = Limit(before, after, rows, cols, bce);
+  if (!bce || !exactSize) return limit;
+  std::map<int, int> blanks;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      if (BlankGlyph(after.At(r, c).glyph)) ++blanks[after.At(r, c).bg];
+  if (blanks.empty()) return limit;
+  const int bg = std::max_element(blanks.begin(), blanks.end(), [](auto& a, auto& b) {
+                   return a.second < b.second;
+                 })->first;
+  std::string sgr = "0";
+  if (bg >= 0x1000000) {
+    sgr = "48;2;" + std::to_string((bg >> 16) & 255) + ";" + std::to_string((bg >> 8) & 255) + ";" +
+          std::to_string(bg & 255);
+  } else if (bg >= 0) {
+    const int ansi = ((bg & 1) << 2) | (bg & 2) | ((bg & 4) >> 2);  // the model numbers colours as the PC
+    sgr = (bg < 8 ? "4" : "10") + std::to_string(ansi);
+  }
+  TerminalModel cleared(cols, rows, true);
+  cleared.Play("\x1b[" + sgr + "m\x1b[2J");
+  if (before)
+    cleared.Play("\x1b[" + std::to_string(before->CursorRow()) + ";" + std::to_string(before->CursorCol()) +
+                 "H" + (before->CursorVisible() ? "\x1b[?25h" : "\x1b[?25l"));
+  // The colour for the clear, and the clear.
+  size_t viaClear = 3 + ColourLength(bg) + 4 + Limit(&cleared, after, rows, cols, bce);
+  // From nothing the cursor's state is unknown: showing or hiding it always counts.
+  if (!before && cleared.CursorVisible() == after.CursorVisible()) viaClear += 6;
+  return std::min(limit, viaClear);
 }
 
 // The picture a terminal shows for a screen: a complete frame played into a model terminal.
 std::unique_ptr<TerminalModel> Picture(ScreenMode mode, const TextScreen& text,
                                        const GraphicsScreen& graphics, const TerminalCaps& caps) {
-  auto model = std::make_unique<TerminalModel>(caps.cols, caps.rows, false);
+  // A terminal that erases in the background, as the frame is meant for, where the caps say so.
+  auto model = std::make_unique<TerminalModel>(caps.cols, caps.rows, caps.erasesInBackground);
   if (mode == ScreenMode::kText) {
     TextFrameRenderer r(caps.trueColour);
     model->Play(r.Render(text));
@@ -346,6 +385,7 @@ class FramePresenter : public Presenter {
         limits_(withLimits),
         shown_(caps.cols, caps.rows, caps.erasesInBackground) {
     text_.SetErasesInBackground(caps.erasesInBackground);
+    text_.SetTerminalSize(caps.cols, caps.rows);
   }
   struct Frame {
     size_t key;  // keys read before it
@@ -366,8 +406,8 @@ class FramePresenter : public Presenter {
     size_t limit = 0;
     if (limits_) {
       auto picture = Picture(mode, text, graphics, caps_);
-      limit =
-          Limit(changed ? nullptr : last_.get(), *picture, caps_.rows, caps_.cols, caps_.erasesInBackground);
+      limit = FullLimit(changed ? nullptr : last_.get(), *picture, caps_.rows, caps_.cols,
+                        caps_.erasesInBackground, mode == ScreenMode::kText);
       last_ = std::move(picture);
     }
     frames.push_back({keys_.Read(), mode, out.size(), limit});
@@ -460,6 +500,42 @@ int Frames(const std::string& save) {
         "%s_map_glyph_down_limit=%.0f\n%s_map_glyph_down_ratio=%.2f\n",
         p, double(moved) / kMapDowns, p, movedMax, p, double(movedLimit) / kMapDowns, p,
         ratio(moved, movedLimit));
+  }
+  // Every frame of the tour and of a walk through the other screens against its full limit: the worst
+  // text frame and the worst map frame.
+  {
+    const std::vector<KeyCode> walk = {kEnter, kDown, kDown, kDown, kAlt2, kAlt3, kEsc,  kF1, kDown,
+                                       kDown,  kDown, kEsc,  kF2,   kDown, kDown, kDown, kUp, kEsc};
+    for (bool bce : {true, false}) {
+      for (bool tc : {false, true}) {
+        TerminalCaps caps;
+        caps.erasesInBackground = bce;
+        caps.trueColour = tc;
+        caps.colours = tc ? ColourDepth::kTrue : ColourDepth::k16;
+        struct Worst {
+          double ratio = 0;
+          size_t bytes = 0, limit = 0;
+        } worst[2];
+        size_t count = 0;
+        for (const std::vector<KeyCode>* list : {&keys, &walk}) {
+          const auto f = RunFrames(*list, save, caps, true);
+          for (size_t k = 0; k <= list->size(); ++k) {
+            const auto x = After(f, k);
+            if (x.bytes == 0) continue;
+            ++count;
+            const double r = x.limit ? double(x.bytes) / double(x.limit) : 99;
+            Worst& w = worst[x.mode == ScreenMode::kGraphics];
+            if (r > w.ratio) w = {r, x.bytes, x.limit};
+          }
+        }
+        const std::string p = std::string("frames_") + (bce ? "bce" : "nobce") + (tc ? "_truecolour" : "");
+        std::printf("%s_frames=%zu\n", p.c_str(), count);
+        for (int g = 0; g < 2; ++g)
+          std::printf("%s_worst_%s_ratio=%.2f\n%s_worst_%s_bytes=%zu\n%s_worst_%s_limit=%zu\n", p.c_str(),
+                      g ? "map" : "text", worst[g].ratio, p.c_str(), g ? "map" : "text", worst[g].bytes,
+                      p.c_str(), g ? "map" : "text", worst[g].limit);
+      }
+    }
   }
   // Sixel: with the cell size known (patches) and unknown (a whole image each time).
   for (bool known : {true, false}) {

@@ -232,22 +232,83 @@ std::vector<uint32_t> GlyphCells(const GraphicsScreen& screen, const Grid& grid,
   return cells;
 }
 
+// Sets the colours for a cell, sending only what changes from those in force (fg, bg; -1: unknown): a
+// blank shows only its background. With fewer than sixteen colours every change sends both.
+void SetCellColours(std::string& out, uint32_t cell, int& fg, int& bg, const TerminalCaps& caps) {
+  const bool blank = (cell >> 8) == ' ';
+  const int wantFg = CellFg(cell), wantBg = CellBg(cell);
+  const bool fgOk = blank || fg == wantFg, bgOk = bg == wantBg;
+  if (fgOk && bgOk) return;
+  if (caps.colours != ColourDepth::k16 && caps.colours != ColourDepth::kTrue) {
+    SetColours(out, wantFg, wantBg, caps);
+    fg = wantFg;
+    bg = wantBg;
+    return;
+  }
+  auto ansi = [](int c) { return ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); };
+  out += "\x1b[";
+  if (!fgOk) {
+    if (caps.trueColour) {
+      out += SgrForeground(wantFg, true);
+    } else {
+      AppendNumber(out, (wantFg >= 8 ? 90 : 30) + ansi(wantFg & 7));
+    }
+    fg = wantFg;
+  }
+  if (!bgOk) {
+    if (!fgOk) out += ';';
+    if (caps.trueColour) {
+      const Rgb& b = kVgaPalette[wantBg];
+      out += "48;2;" + std::to_string(b.r) + ';' + std::to_string(b.g) + ';' + std::to_string(b.b);
+    } else {
+      AppendNumber(out, (wantBg >= 8 ? 100 : 40) + ansi(wantBg & 7));
+    }
+    bg = wantBg;
+  }
+  out += 'm';
+}
+
 std::string RenderGlyphs(const GraphicsScreen& screen, const TerminalCaps& caps,
                          std::vector<uint32_t>* shown = nullptr) {
   const Grid grid = GridFor(caps, 0);
   std::vector<uint32_t> cells = GlyphCells(screen, grid, MapGraphicsTextRows(screen, grid.rows), caps.glyphs);
   std::string out = "\x1b[0m";
+  int fg = -1, bg = -1;
+  // Where the terminal erases in the background colour, the picture's black goes out as one clear (a
+  // larger terminal's margin is cleared again below) and only the cells that are not black blanks are
+  // sent; else every cell, a colour set only where it changes.
+  const bool clear = caps.erasesInBackground && caps.colours != ColourDepth::kNone;
+  if (clear) {
+    SetCellColours(out, kBlankGlyph, fg, bg, caps);
+    out += "\x1b[2J";
+  }
+  int atRow = 0, atCol = 0;  // 0: unknown
   for (int r = 0; r < grid.rows; ++r) {
-    MoveTo(out, r + 1, 1);
-    int current = -1;
+    if (!clear) {
+      MoveTo(out, r + 1, 1);
+      atRow = r + 1;
+      atCol = 1;
+    }
     for (int c = 0; c < grid.cols; ++c) {
       const uint32_t cell = cells[size_t(r) * grid.cols + c];
-      const int pen = int(cell & 0xFF);
-      if (pen != current) {
-        SetColours(out, CellFg(cell), CellBg(cell), caps);
-        current = pen;
+      if (clear && cell == kBlankGlyph) continue;
+      if (atRow != r + 1 || atCol != c + 1) {
+        // A short gap of black blanks is written again where that is shorter than the move.
+        const int gap = atRow == r + 1 && atCol > 0 ? c + 1 - atCol : 0;
+        const bool blankGap =
+            gap > 0 && gap <= 3 && bg == 0 &&
+            std::all_of(&cells[size_t(r) * grid.cols + atCol - 1], &cells[size_t(r) * grid.cols + c],
+                        [](uint32_t g) { return g == kBlankGlyph; });
+        if (blankGap) {
+          out.append(size_t(gap), ' ');
+        } else {
+          AppendCursorMove(out, atRow, atCol, r + 1, c + 1);
+        }
       }
+      SetCellColours(out, cell, fg, bg, caps);
       AppendGlyph(out, cell, caps.glyphs);
+      atRow = r + 1;
+      atCol = c + 1 == caps.cols ? 0 : c + 2;
     }
   }
   ClearOutside(out, grid, caps);

@@ -8,6 +8,7 @@ void Terminal::SetSize(int cols, int rows) {
   caps_.rows = rows;
   tooSmall_ = !ScreenFits(cols, rows);
   renderer_.SetViewRows(ViewRows(rows));
+  renderer_.SetTerminalSize(cols, rows);
 }
 
 bool Terminal::NoteFrame(ScreenMode mode, const TextScreen& text) {
@@ -55,6 +56,7 @@ bool Terminal::PresentSequences(ScreenMode mode, bool modeChanged, const TextScr
   // Into graphics the terminal shows none of the picture; after that only what changed is sent.
   if (modeChanged) graphicsRenderer_.Invalidate();
   std::string frame = graphicsRenderer_.Render(graphics, caps_);
-  if (!frame.empty()) WriteAll("\x1b[?25l" + frame);
+  // The cursor is hidden on the way in and stays hidden while the picture shows.
+  if (!frame.empty()) WriteAll(modeChanged ? "\x1b[?25l" + frame : frame);
   return false;
 }

@@ -149,6 +149,9 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 constexpr uint8_t kDefaultFg = 255;
 
+// A frame shorter than this is never sent shorter by clearing the screen first.
+constexpr size_t kClearingWorthTrying = 400;
+
 // Longest run of unchanged cells worth writing again instead of moving the cursor over them.
 constexpr int kMaxRewrite = 6;
 
@@ -328,18 +331,18 @@ bool TextFrameRenderer::Fits(const Pen& pen, const Cell& cell) {
   return pen.bg == cell.bg && (IsBlankGlyph(cell.ch) || (pen.fg == cell.fg && pen.blink == cell.blink));
 }
 
-void TextFrameRenderer::FindChanges(const TextScreen& screen) {
+void TextFrameRenderer::FindChanges(const TextScreen& screen, const TextScreen& shown, bool known) {
   // Unchanged rows by one comparison each; only the others are looked at cell by cell.
   for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row) {
     const size_t r = size_t(row - 1);
     left_[r] = 0;
     const Cell* now = screen.Row(row);
-    const Cell* was = shown_.Row(row);
-    if (known_ && std::memcmp(now, was, sizeof(Cell) * TextScreen::kCols) == 0) continue;
+    const Cell* was = shown.Row(row);
+    if (known && std::memcmp(now, was, sizeof(Cell) * TextScreen::kCols) == 0) continue;
     rowDiffers_[r] = true;
     uint8_t* state = state_[r].data();
     int count = 0;
-    if (!known_) {
+    if (!known) {
       std::memset(state, kToSend, TextScreen::kCols);
       count = TextScreen::kCols;
     } else {
@@ -470,6 +473,52 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
   return drew;
 }
 
+bool TextFrameRenderer::TryClearing(std::string& out, const TextScreen& screen,
+                                    const std::optional<Pen>& penBefore, int rowBefore, int colBefore) {
+  // Only where the clear colours nothing but the screen, and the frame is big enough to gain from it.
+  if (!exactSize_ || !erases_ || (colours_ != ColourDepth::k16 && colours_ != ColourDepth::kTrue) ||
+      out.size() < kClearingWorthTrying)
+    return false;
+  // The commonest background, and the cells a clear in it would leave to draw: each takes a byte at
+  // least, so where they are as many as the frame's bytes the clear cannot win.
+  std::array<int, 8> count{};
+  for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row)
+    for (const Cell* c = screen.Row(row); c != screen.Row(row) + TextScreen::kCols; ++c)
+      count[IsBlankGlyph(c->ch) ? c->bg & 7 : 0] += IsBlankGlyph(c->ch);
+  const int bg = int(std::max_element(count.begin(), count.end()) - count.begin());
+  const size_t cells = size_t(viewRows_) * TextScreen::kCols;
+  if (cells - size_t(count[size_t(bg)]) + 4 >= out.size()) return false;
+
+  const std::optional<Pen> penFirst = pen_;
+  const int rowFirst = atRow_, colFirst = atCol_;
+  const int changesFirst = penChanges_;
+  const std::array<bool, TextScreen::kRows> differsFirst = rowDiffers_;
+  pen_ = penBefore;
+  atRow_ = rowBefore;
+  atCol_ = colBefore;
+  std::string cleared;
+  Cell blank;
+  blank.bg = uint8_t(bg);
+  SetPen(cleared, blank);
+  cleared += "\x1b[2J";  // in the pen's background; the cursor stays where it is
+  TextScreen blankScreen;
+  blankScreen.Color(15, bg);
+  blankScreen.Cls();
+  FindChanges(screen, blankScreen, true);
+  EmitCells(cleared, screen, false);
+  if (cleared.size() < out.size()) {
+    out = std::move(cleared);
+    rowDiffers_.fill(true);  // every row was drawn again
+    return true;
+  }
+  pen_ = penFirst;
+  atRow_ = rowFirst;
+  atCol_ = colFirst;
+  penChanges_ = changesFirst;
+  rowDiffers_ = differsFirst;
+  return false;
+}
+
 std::string TextFrameRenderer::Render(const TextScreen& screen) {
   std::string out;
   const int offset = ViewOffset(screen, viewRows_);
@@ -485,16 +534,15 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     atRow_ = atCol_ = 0;
   }
   rowDiffers_.fill(false);
-  FindChanges(screen);
+  FindChanges(screen, shown_, known_);
   bool drew;
   penChanges_ = 0;
   const std::optional<Pen> penBefore = pen_;
   const int rowBefore = atRow_, colBefore = atCol_;
   const size_t start = out.size();
   drew = EmitCells(out, screen, false);
-  // Grouped by colour, each colour is set once; that can only save where colours changed twice or more,
-  // and is worth the second try where a colour change is long.
-  if (penChanges_ >= 2 && colours_ == ColourDepth::kTrue) {
+  // Grouped by colour, each colour is set once; that can only save where colours changed twice or more.
+  if (penChanges_ >= 2 && (colours_ == ColourDepth::kTrue || colours_ == ColourDepth::k16)) {
     const std::optional<Pen> penInOrder = pen_;
     const int rowInOrder = atRow_, colInOrder = atCol_;
     pen_ = penBefore;
@@ -516,6 +564,7 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
       atCol_ = colInOrder;
     }
   }
+  if (TryClearing(out, screen, penBefore, rowBefore, colBefore)) drew = true;
   // Every row in view now shows the screen.
   for (int row = 1 + offset_; row <= offset_ + viewRows_; ++row)
     if (rowDiffers_[size_t(row - 1)]) shown_.SetRow(row, screen.Row(row));

@@ -38,6 +38,9 @@ class TextFrameRenderer {
   void SetKeepsCursorShape(bool keeps) { keepsShape_ = keeps; }
   // The terminal erases in the current background colour, so runs of blanks can go out as an erase.
   void SetErasesInBackground(bool erases) { erases_ = erases; }
+  // The terminal's size: where it is exactly the screen's, a clear colours nothing around the screen and
+  // may go out in the screen's background.
+  void SetTerminalSize(int cols, int rows) { exactSize_ = cols == TextScreen::kCols && rows == viewRows_; }
   // The bytes that turn the terminal's picture of the last frame into this one; empty when nothing
   // changed.
   std::string Render(const TextScreen& screen);
@@ -61,7 +64,11 @@ class TextFrameRenderer {
   // What a cell of a row that differs is, for this frame.
   static constexpr uint8_t kUnchanged = 0, kToSend = 1, kSent = 2;
   // The rows that differ from the terminal's picture, and the cells of each that do.
-  void FindChanges(const TextScreen& screen);
+  void FindChanges(const TextScreen& screen, const TextScreen& shown, bool known);
+  // Where the terminal is exactly the screen's size: the frame as a clear in the commonest background and
+  // the cells that differ from it, replacing `out` (the frame as found) where that is shorter.
+  bool TryClearing(std::string& out, const TextScreen& screen, const std::optional<Pen>& penBefore,
+                   int rowBefore, int colBefore);
   // Writes the cells [fromCol, toCol) of a row again, as the screen has them, when that is shorter than
   // moving past them.
   bool RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol, int toCol) const;
@@ -92,6 +99,7 @@ class TextFrameRenderer {
   bool keepsShape_ = false;
   bool blockShown_ = false;  // the terminal's cursor is the insert shape
   bool erases_ = false;
+  bool exactSize_ = false;
   int penChanges_ = 0;  // colour changes sent, counted for choosing between orders
   bool known_ = false;
   // Where the terminal's cursor is: row 0 when unknown, column 0 when only the row is known.

@@ -347,6 +347,42 @@ void ExpectTerminalShows(const TerminalModel& t, const TextScreen& model, bool t
   }
 }
 
+// A big frame may go out as a clear in the screen's background and the cells that differ from it, but
+// only where the terminal is exactly the screen's size: a larger terminal's margin keeps its own colours.
+TEST(TerminalRender, ClearInTheBackgroundOnlyWhereTheTerminalIsTheScreensSize) {
+  for (auto [cols, rows] : {std::pair{80, 25}, {100, 30}}) {
+    for (bool trueColour : {false, true}) {
+      TextFrameRenderer renderer(trueColour);
+      renderer.SetErasesInBackground(true);
+      renderer.SetTerminalSize(cols, rows);
+      TerminalModel terminal(cols, rows, true);
+      TextScreen model;
+      std::string sizes;
+      for (int frame = 0; frame < 3; ++frame) {
+        // A menu of a few lines on blue, then most of it on black, then back.
+        model.Color(15, frame == 1 ? 0 : 1);
+        model.Cls();
+        for (int row = 3; row <= 20; row += 3) {
+          model.Locate(row, 10 + frame);
+          model.Print("Vessel Kestrel of the Outer Reach");
+        }
+        const std::string out = renderer.Render(model);
+        sizes += std::to_string(out.size()) + " ";
+        terminal.Play(out);
+        const std::string what = std::to_string(cols) + "x" + std::to_string(rows) + " frame " +
+                                 std::to_string(frame) + (trueColour ? " true colour" : "");
+        ExpectTerminalShows(terminal, model, trueColour, what.c_str());
+        for (int row = 1; row <= rows; ++row)
+          for (int col = 1; col <= cols; ++col)
+            if (row > TextScreen::kRows || col > TextScreen::kCols)
+              ASSERT_EQ(terminal.At(row, col).bg, -1) << what << ": margin coloured at " << row << "," << col;
+      }
+      // Exactly the screen's size, a frame of blue and text costs the text, not the blue.
+      if (cols == 80) EXPECT_LT(std::stoul(sizes), 400u) << sizes;
+    }
+  }
+}
+
 TEST(TerminalRender, BlankRunsAreErasedOnlyWhereTheTerminalErasesInTheBackground) {
   TextScreen model;
   model.Color(15, 1);
