@@ -138,6 +138,9 @@ const std::vector<ScreenKeys>& Screens() {
          {"Alt-P", "edit the picture number, written when the edit ends"},
          {"Alt-E, \"e\", \"E\"", "edit the hit points, written when the edit ends"},
          {"Enter", "edit the record: components, weapons and specials"},
+         {"Alt-U", "undo the last design written: its bytes before are written back at once, one step at a "
+                   "time back to the load of the saved game"},
+         {"Alt-R", "redo the design write last undone, written at once"},
          {"Esc", "back to the main menu"},
      }},
     {"Ship design record editing",

@@ -32,6 +32,9 @@ class UndoHistory {
   const UndoStep* Undo();
   // The step to make again (its `after` bytes), or nullptr.
   const UndoStep* Redo();
+  // The step Undo or Redo would give, without taking it: for an editor that must write it first.
+  const UndoStep* NextUndo() const { return done_ == 0 ? nullptr : &steps_[done_ - 1]; }
+  const UndoStep* NextRedo() const { return done_ == steps_.size() ? nullptr : &steps_[done_]; }
   // A new file: nothing to go back to.
   void Clear();
 

@@ -6,6 +6,7 @@
 #include "samp04/colours.h"
 #include "samp04/field_editor.h"
 #include "samp04/pick_list.h"
+#include "samp04/text_util.h"
 
 namespace {
 
@@ -114,6 +115,29 @@ int TabFrom(int j) {
   if (IsWeapon(j)) return j == kLastWeapon ? kLastSpecial : j + (kFirstSpecial - kFirstWeapon);
   if (j >= kFirstSpecial && j <= kLastSpecial) return j - (kFirstSpecial - kFirstWeapon);
   return j;
+}
+
+// Alt-U and Alt-R: the design as it was before its last write, or after it again, written back through the
+// same checked save, and shown. The error tone when there is nothing to take back or make again; a write
+// that is not made (the file changed meanwhile) keeps the step.
+void UndoDesignChange(Editor& ed, int& n, bool undo) {
+  const UndoStep* step = undo ? ed.designHistory.NextUndo() : ed.designHistory.NextRedo();
+  if (step == nullptr) {
+    ErrorBeep(ed.console);
+    return;
+  }
+  const RecordChange& c = step->changes.front();
+  ShipDesign design{};
+  const std::vector<uint8_t>& bytes = undo ? c.before : c.after;
+  std::copy(bytes.begin(), bytes.end(), design.begin());
+  const int slot = c.slot;
+  if (!SaveChecked(ed, [&] { WriteShipDesign(ed.save, slot, design); })) return;
+  if (undo) {
+    ed.designHistory.Undo();
+  } else {
+    ed.designHistory.Redo();
+  }
+  n = slot;
 }
 
 }  // namespace
@@ -233,7 +257,13 @@ void RunShipDesignEditor(Editor& ed) {
   int n = kFirstDesign;
   bool redraw = true;
   // A design the file no longer holds as shown is not written; the next draw shows the file's.
-  auto writeDesign = [&] { SaveChecked(ed, [&] { WriteShipDesign(ed.save, n, copies.working); }); };
+  // Each design written is one step back for Alt-U: the bytes the file held, and the bytes written.
+  auto writeDesign = [&] {
+    if (!SaveChecked(ed, [&] { WriteShipDesign(ed.save, n, copies.working); })) return;
+    UndoStep step{n, {}};
+    NoteChange(step, n, copies.stored, copies.working);
+    ed.designHistory.Record(std::move(step));
+  };
   auto setHull = [&](int size) {
     SetDesignField(copies.working, f::kHullSize, size);
     writeDesign();
@@ -249,7 +279,8 @@ void RunShipDesignEditor(Editor& ed) {
       DrawShipDesignScreen(screen, ed.tables, copies, n);
     }
     redraw = true;
-    switch (ed.console.WaitKey()) {
+    const KeyCode key = ed.console.WaitKey();
+    switch (key) {
       case kAlt1:
         setHull(0);
         break;
@@ -281,6 +312,10 @@ void RunShipDesignEditor(Editor& ed) {
         break;
       case kEnter:
         if (EditDesignRecord(ed, copies, n)) writeDesign();
+        break;
+      case kAltU:
+      case kAltR:
+        UndoDesignChange(ed, n, key == kAltU);
         break;
       case kEsc:
         return;

@@ -194,3 +194,56 @@ TEST(ShipDesignBrowsing, FailedWriteEndsTheEditorWithTheFileError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo in the ship design editor writes the bytes before the last write back at once, through the checked,
+// journalled save; redo writes the new bytes again.
+TEST(ShipDesignUndo, EachWriteUndoneAndRedoneThroughTheSave) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    int design;
+  };
+  const Case cases[] = {
+      {"a hull size", {kDown, kAlt4}, 2},
+      {"hit points", {kDown, kDown, kAltE, kCtrlY, '7', kEnter}, 3},
+      {"a record edit", {kDown, kDown, kDown, kDown, kDown, kEnter, kRight, kDown, kRight, kEnter}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultyFileSystem fs;
+    DesignEditorFixture fx(GameBytes(SixDesigns()), fs);
+    for (KeyCode k : c.keys) fx.hc.keys.Push(k);
+    EXPECT_FALSE(RunKeys(fx, {}));
+    const std::vector<uint8_t> after = fx.Bytes();
+    ASSERT_NE(after, fx.original);
+
+    // From another design: the undone one is shown again, and the journal was made and taken away.
+    const int removes = fs.Calls(FaultyFileSystem::Call::kRemove);
+    EXPECT_FALSE(RunKeys(fx, {kCtrlHome, kAltU}));
+    EXPECT_EQ(fx.Bytes(), fx.original);
+    EXPECT_GT(fs.Calls(FaultyFileSystem::Call::kRemove), removes) << "a journalled save";
+    EXPECT_EQ(RowUtf8(fx.Screen(), 7, 73, 7), "NUM:{" + std::to_string(c.design) + "}");
+    EXPECT_FALSE(RunKeys(fx, {kAltR}));
+    EXPECT_EQ(fx.Bytes(), after);
+    EXPECT_EQ(fx.hc.speaker.tones, 0);
+  }
+}
+
+TEST(ShipDesignUndo, NothingToUndoAndAFailedWriteKeepsTheStep) {
+  FaultyFileSystem fs;
+  DesignEditorFixture fx(GameBytes(SixDesigns()), fs);
+  EXPECT_FALSE(RunKeys(fx, {kAltU, kAltR, kAlt4}));
+  EXPECT_EQ(fx.hc.speaker.tones, 2);
+  const std::vector<uint8_t> after = fx.Bytes();
+
+  fs.FailFrom(FaultyFileSystem::Call::kWrite, 1, ENOSPC);
+  EXPECT_THROW(RunKeys(fx, {kAltU}), FileError);
+  EXPECT_EQ(fx.Bytes(), after) << "nothing written";
+  fs.Clear();
+  EXPECT_FALSE(RunKeys(fx, {kAltU}));
+  EXPECT_EQ(fx.Bytes(), fx.original) << "the step was still there";
+}
+
+}  // namespace
