@@ -145,14 +145,17 @@ std::string ScreenUtf8(const TextScreen& screen) {
 
 std::string HeadlessHelp() {
   std::string help =
-      "Headless runs (no terminal; the program stops when the keys run out, saving only what they saved):\n"
-      "  --keys SCRIPT  take the keys from SCRIPT: key names separated by blanks, \"quoted text\" for\n"
-      "                 typed characters, # to the line end a comment\n"
+      "Headless runs (no terminal; the run stops when the keys run out, and only what\n"
+      "the keys saved is written):\n"
+      "  --keys SCRIPT  take the keys from SCRIPT: key names separated by blanks,\n"
+      "                 \"quoted text\" for typed characters, # to the line end a\n"
+      "                 comment\n"
       "  --keys @FILE   the same, the script read from FILE\n"
-      "  --screen       with --keys: print the last screen, 25 lines of 80 characters (UTF-8)\n"
+      "  --screen       with --keys: print the last screen, 25 lines of 80 characters\n"
+      "                 (UTF-8)\n"
       "  Example: edqsr --keys 'Enter Tab Ctrl-F12 Alt-S' SAVE1.GAM\n"
       "\n"
-      "Key names (letter case does not matter):\n";
+      "Key names (letter case does not matter; Ctrl-J is Ctrl-Enter):\n";
   std::string line = " ";
   for (const KeyName& k : KeyNames()) {
     if (line.size() + 1 + std::string_view(k.name).size() > 79) {

@@ -252,8 +252,8 @@ std::optional<std::vector<KeyCode>> KeyCodesOf(std::string_view keys) {
 
 std::string KeyReferenceText() {
   std::string out =
-      "Every key of every screen (the manual page, man edqsr, has the same tables). Typed characters\n"
-      "are shown in double quotes, as a key script writes them.\n";
+      "Every key of every screen (the manual page, man edqsr, has the same tables).\n"
+      "Typed characters are shown in double quotes, as a key script writes them.\n";
   for (const ScreenKeys& s : Screens()) {
     out += '\n';
     out += s.screen;
@@ -274,7 +274,7 @@ std::string KeyReferenceText() {
 }
 
 std::string KeySummaryText() {
-  std::string out = "Keys (edqsr --help keys lists every key of every screen; the manual page: man edqsr):\n";
+  std::string out = "Keys (edqsr --help keys: every key of every screen):\n";
   for (const ScreenKeys& s : Screens()) {
     const std::string title = "  " + std::string(s.screen) + ": ";
     out += title;

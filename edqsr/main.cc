@@ -44,22 +44,24 @@ const char kHelp[] =
     "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n"
     "\n"
     "Quasarch Editor: edits a saved game of Quasarch in place.\n"
-    "Run it in the game's directory. Without SAVEFILE it lists the saved games (*.gam) and lets you\n"
-    "choose one; SAVEFILE names one directly (letter case does not matter).\n"
+    "Run it in the game's directory. Without SAVEFILE it lists the saved games\n"
+    "(*.gam) and lets you choose one; SAVEFILE names one directly (in any letter\n"
+    "case).\n"
     "\n"
-    "The terminal must be at least 80 x 24 (80 x 25 shows every row at once). Where Ctrl-Enter\n"
-    "arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J. In rxvt-unicode, Alt-S (save) is\n"
-    "taken by its scrollback search: set URxvt.perl-ext-common: default,-searchable-scrollback.\n"
-    "st sends Ctrl-Home as Home: Up reaches the first design, Ctrl-Left lowers a count.\n"
-    "NO_COLOR=1 draws without colour.\n"
+    "The terminal must be at least 80 x 24 (80 x 25 shows every row at once).\n"
+    "Where Ctrl-Enter arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J.\n"
+    "In rxvt-unicode, Alt-S (save) is taken by its scrollback search: set\n"
+    "URxvt.perl-ext-common: default,-searchable-scrollback.\n"
+    "st sends Ctrl-Home as Home: Up reaches the first design, Ctrl-Left lowers a\n"
+    "count. NO_COLOR=1 draws without colour.\n"
     "\n"
     "Options:\n"
     "  --help       show this text; --help keys: every key of every screen\n"
     "  --version    show the version\n"
     "  --no-backup  make no copy NAME.bak of the saved game before its first change\n"
     "\n"
-    "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command line.\n"
-    "The manual page: man edqsr.\n";
+    "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command\n"
+    "line. The manual page: man edqsr.\n";
 
 struct RunOptions {
   std::string commandLineName;
@@ -128,6 +130,12 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
     o.status = 1;
     o.err = ErrorLine("unexpected failure");
   }
+  // The last frame (the quit question gone, "No files" under the title) is what stays on a terminal
+  // without an alternate screen. A terminal that failed has already said so.
+  try {
+    console.Present();
+  } catch (...) {
+  }
   // Told on the screen at the time; kept on stderr for after the screen is gone.
   std::string told;
   for (size_t at = 0; at < notes.size();) {
@@ -161,7 +169,12 @@ int main(int systemArgc, char** systemArgv) {
     if (!optionsDone && a == "--") {
       optionsDone = true;
     } else if (!optionsDone && (a == "--help" || a == "-h")) {
-      if (i + 1 < argc && std::string_view(argv[i + 1]) == "keys") {
+      if (i + 1 < argc && argv[i + 1][0] != '-') {
+        const std::string topic = argv[i + 1];
+        if (topic != "keys") {
+          PrintError(ErrorLine("no help on " + topic + "; edqsr --help keys lists every key") + kUsage);
+          return 2;
+        }
         PrintOut(KeyReferenceText());
         return 0;
       }

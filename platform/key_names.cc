@@ -66,11 +66,13 @@ const std::vector<KeyName>& KeyNames() {
 std::optional<KeyCode> KeyFromName(std::string_view name) {
   for (const auto& k : KeyNames())
     if (EqualNoCase(k.name, name)) return k.code;
-  // A few spellings people use.
+  // A few spellings people use; Ctrl-J is what a terminal sends for Ctrl-Enter where it has no key of its
+  // own.
   static const KeyName kAliases[] = {
-      {"Escape", kEsc},   {"Return", kEnter},         {"Delete", kDel},
-      {"Insert", kIns},   {"PageUp", kPgUp},          {"PageDown", kPgDn},
-      {"BS", kBackspace}, {"Ctrl-PageUp", kCtrlPgUp}, {"Ctrl-PageDown", kCtrlPgDn}};
+      {"Escape", kEsc},      {"Return", kEnter},         {"Delete", kDel},
+      {"Insert", kIns},      {"PageUp", kPgUp},          {"PageDown", kPgDn},
+      {"BS", kBackspace},    {"Ctrl-PageUp", kCtrlPgUp}, {"Ctrl-PageDown", kCtrlPgDn},
+      {"Ctrl-J", kCtrlEnter}};
   for (const auto& k : kAliases)
     if (EqualNoCase(k.name, name)) return k.code;
   return std::nullopt;

@@ -150,4 +150,20 @@ TEST(KeysProgram, HelpListsTheOptionsAndKeyNames) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
+TEST(KeysProgram, HelpFitsTheTerminalAndKnowsItsTopics) {
+  TempDir dir;
+  // Read on the 80-column terminal the editor needs: a longer line would wrap.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--help", "keys"}}) {
+    ProgramResult r = RunEdqsr(dir, args);
+    EXPECT_EQ(r.status, 0) << args.back();
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) EXPECT_LE(Utf8Length(line), 80u) << line;
+  }
+  ProgramResult unknown = RunEdqsr(dir, {"--help", "colours"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_TRUE(unknown.err.starts_with("edqsr: no help on colours; edqsr --help keys lists every key\n"))
+      << unknown.err;
+}
+
 }  // namespace

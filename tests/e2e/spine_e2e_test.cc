@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "support/game_files.h"
@@ -65,6 +66,50 @@ TEST(SpineE2eTest, NamedSaveOpensOnTheMenuAndQuitRestoresTheTerminal) {
   // Back on the main screen with the cursor shown; the menu was drawn on the alternate screen only.
   EXPECT_EQ(run.Pane("#{alternate_on} #{cursor_flag}"), "0 1\n");
   EXPECT_FALSE(run.ScreenHas("Main Menu"));
+}
+
+// Where the terminal keeps no alternate screen, the last frame is what stays: it must be the last state.
+TEST(SpineE2eTest, WithoutAnAlternateScreenTheLastStateOfTheScreenStays) {
+  TempDir dir;
+  const std::string status = dir.File(".exit-status");
+  auto start = [&](const std::string& arguments, const std::string& directory) {
+    return std::make_unique<TmuxSession>("tmux set-option -w alternate-screen off; " + Edqsr(arguments) +
+                                             "; echo $? >" + ShellQuote(status) + "; sleep 30",
+                                         directory);
+  };
+  auto ended = [&] {
+    for (int i = 0; i < 100 && !std::filesystem::exists(status); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // tmux has read the last output
+    return std::filesystem::exists(status);
+  };
+
+  demo::WriteDemoGame(dir.Path());
+  {
+    auto t = start("SAVE1.GAM", dir.Path());
+    ASSERT_TRUE(t->WaitFor("Main Menu"));
+    t->SendKeys({"Escape"});
+    ASSERT_TRUE(t->WaitFor("Quit(Y/N):"));
+    t->SendKeys({"y"});
+    ASSERT_TRUE(ended());
+    const std::string pane = t->Tmux("capture-pane -p");
+    EXPECT_NE(pane.find("Main Menu"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find("Quit(Y/N):"), std::string::npos) << pane;
+  }
+  std::filesystem::remove(status);
+  {
+    TempDir empty;
+    auto t = start("", empty.Path());
+    ASSERT_TRUE(ended());
+    // The history too: the message on stderr may scroll the full screen up.
+    const std::string pane = t->Tmux("capture-pane -p -S -25");
+    const size_t credit = pane.find("Written by");
+    const size_t noFiles = pane.find("\nNo files\n", credit);
+    const size_t message = pane.find("edqsr: No files: nothing matches");
+    ASSERT_NE(credit, std::string::npos) << pane;
+    EXPECT_EQ(noFiles, pane.find('\n', credit)) << pane;  // row 3, right under the credit line
+    EXPECT_GT(message, noFiles) << pane;
+  }
 }
 
 TEST(SpineE2eTest, SavedGamesItCannotUseEndWithAMessageAndStayUntouched) {

@@ -30,7 +30,8 @@ TEST(KeyScript, SyntaxCases) {
       {"\"a#b\" # a # inside text is typed", {'a', '#', 'b'}},
       {"\"\\\\\" \"x\\y\"", {'\\', 'x', '\\', 'y'}},  // \\ is one backslash; a lone one stays
       {"\"\"Tab", {kTab}},                            // empty text, then a name
-      {"Return Escape PageDown ctrl-pageup BS", {kEnter, kEsc, kPgDn, kCtrlPgUp, kBackspace}},
+      {"Return Escape PageDown ctrl-pageup BS Ctrl-J",
+       {kEnter, kEsc, kPgDn, kCtrlPgUp, kBackspace, kCtrlEnter}},
       {"Enter\r\nEsc\t\"y\"", {kEnter, kEsc, 'y'}},
   };
   for (const auto& c : cases) {
