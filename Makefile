@@ -7,21 +7,35 @@ DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
 
-.PHONY: all build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx
+.PHONY: all packages build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
+# The Debian packages the goal needs, installed when missing (tools/need-packages says how).
+NEED ?= run
+packages:
+	@tools/need-packages $(NEED)
+
+# The generator's own file is written last: a configure that failed half way runs again.
+CONFIGURED := $(BUILD)/$(if $(GENERATOR),build.ninja,Makefile)
+$(CONFIGURED): | packages
 	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-build: $(BUILD)/CMakeCache.txt
+build: $(CONFIGURED)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the editor and the demo tool: the tests are built by make test.
+run: $(CONFIGURED)
+	cmake --build $(BUILD) -j $(JOBS) --target edqsr make-demo-game
 	@test -f $(DEMO_DIR)/SAVE1.GAM || $(BUILD)/make-demo-game $(DEMO_DIR)
 	cd $(DEMO_DIR) && $(abspath $(BUILD))/edqsr
 
-test: build
+# A build configured before GoogleTest was there is configured again for the tests.
+test: NEED = test
+test: $(CONFIGURED)
+	@test -f $(BUILD)/tests/configured || cmake $(BUILD) >/dev/null
+	@test -f $(BUILD)/tests/configured || { echo "make test: GoogleTest was not found: the tests cannot be built"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
