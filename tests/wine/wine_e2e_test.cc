@@ -104,7 +104,8 @@ TEST(WineEndToEnd, TooSmallWindowShowsTheNoticeAndTakesNoKeysInBothModes) {
     const std::vector<uint8_t> save = DemoSave(dir);
     TmuxSession tmux(std::string("EDQSR_CONSOLE=") + mode + " " + Command("SAVE1.GAM"), dir.Path(), 70, 20);
     ASSERT_TRUE(tmux.WaitFor("or press Ctrl-C to leave.", std::chrono::seconds(20)))
-        << mode << "\n" << tmux.Tmux("capture-pane -p");
+        << mode << "\n"
+        << tmux.Tmux("capture-pane -p");
     tmux.SendKeys({"Escape", "y", "Escape", "y"});
     EXPECT_EQ(tmux.WaitExit(std::chrono::seconds(2)), -1) << mode << ": a key acted unseen";
     tmux.SendKeys({"C-c"});
