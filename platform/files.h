@@ -102,14 +102,7 @@ std::vector<DirEntry> FindFiles(const std::string& directory, const std::string&
 // The local last-write time of one file; false when it does not exist.
 bool StatFile(const std::string& path, DirEntry& entry);
 
-// The path on disk that matches `path` without regard to letter case, component by component (an exact
-// match wins). Returns `path` itself when nothing matches.
-std::string ResolvePathNoCase(const std::string& path);
-
 // `path` from the root, for messages: relative to the current directory, with "." and ".." steps and
 // doubled separators taken out by their names alone (no links followed). `path` itself when the current
 // directory cannot be learnt.
 std::string AbsolutePath(const std::string& path);
-
-// `directory` joined with `name`, found without regard to letter case.
-std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name);

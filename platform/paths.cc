@@ -1,10 +1,8 @@
 #include "platform/paths.h"
 
-#include "platform/files.h"
+#include "platform/ascii.h"
 
 namespace {
-
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 size_t SkipSeparators(std::string_view path, size_t at, const PathSyntax& syntax) {
   while (at < path.size() && IsPathSeparator(path[at], syntax)) ++at;
@@ -30,7 +28,7 @@ size_t PathRootLength(std::string_view path, const PathSyntax& syntax) {
       at = ComponentEnd(path, SkipSeparators(path, at, syntax), syntax);
       return SkipSeparators(path, at, syntax);
     }
-    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') return SkipSeparators(path, 2, syntax);
+    if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') return SkipSeparators(path, 2, syntax);
   }
   return SkipSeparators(path, 0, syntax);
 }

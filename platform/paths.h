@@ -41,3 +41,10 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
 // `lookup` finds for it, the root, "." and ".." steps and the separators kept as typed. `path` itself when a
 // component leads nowhere.
 std::string ResolvePathWith(const std::string& path, const PathSyntax& syntax, const EntryLookup& lookup);
+
+// The path on disk that matches `path` without regard to letter case, component by component (an exact
+// match wins). Returns `path` itself when nothing matches.
+std::string ResolvePathNoCase(const std::string& path);
+
+// `directory` joined with `name`, found without regard to letter case.
+std::string FindInDirectoryNoCase(const std::string& directory, const std::string& name);
