@@ -94,7 +94,8 @@ constexpr uint32_t kOnPointer = 0x10;
 
 // The star map's pointer: a diagonal cross in yellow, arms 4 to 7 pixels out from a planet's centre. In
 // cells it would blur into the planets beside it, so the glyph form leaves its pixels out and shows the
-// cell at its centre in black on yellow instead, the only cell with a background. Where it moves, a
+// cell at its centre in black on yellow instead, the only cell with a background (reverse video without
+// colour). Where it moves, a
 // pixel at distance 4 changes in the centre cell, so a redraw of changed cells redraws that one too.
 constexpr int kPointerColour = 14;
 using Pointers = std::vector<std::pair<int, int>>;
@@ -161,7 +162,8 @@ uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int 
   }
   bool pointer = false;
   for (auto [cx, cy] : pointers) pointer = pointer || (cx >= x0 && cx < x0 + kCellW && cy >= y0 && cy < y1);
-  if (bits == 0) return pointer ? kBlankGlyph | kOnPointer : kBlankGlyph;
+  // The pointer's cell over empty space: a black cross on yellow, unlike any planet.
+  if (bits == 0) return pointer ? uint32_t('X') << 8 | kOnPointer : kBlankGlyph;
   // The colour that covers most of the lit pixels; a tie goes to the lower number.
   int best = 1;
   for (int c = 2; c < 16; ++c) {
@@ -171,7 +173,9 @@ uint32_t PixelCell(const GraphicsScreen& screen, const Grid& grid, int row, int 
   uint32_t cp = 0x2800 + uint32_t(bits);
   if (glyphs == GlyphSet::kNoBraille) cp = top && bottom ? 0x2588 : top ? 0x2580 : 0x2584;  // half-blocks
   if (glyphs == GlyphSet::kAscii) cp = top && bottom ? ':' : top ? '\'' : '.';
-  // On the pointer's yellow the planet is drawn in black.
+  // On the pointer's yellow the planet is drawn in black: as a small square in the half-block set, where a
+  // full block would hide the yellow and a half block look like a yellow planet's on black.
+  if (pointer && glyphs == GlyphSet::kNoBraille) cp = 0x25A0;
   return cp << 8 | (pointer ? kOnPointer : uint32_t(best));
 }
 

@@ -461,6 +461,74 @@ TEST(GraphicsPatch, PatchedFramesShowWhatACompleteFrameShows) {
 
 }  // namespace
 
+namespace {
+
+// What a person sees in a cell: a solid colour, two halves of colour, or a glyph in one colour on another.
+// Without colour the terminal's two colours are light and dark, reverse video swapping them.
+std::string Seen(const ModelCell& cell, ColourDepth colours) {
+  int ink = cell.fg < 0 ? 7 : cell.fg, paper = cell.bg < 0 ? 0 : cell.bg;
+  if (colours == ColourDepth::k8 && cell.bold && ink >= 0 && ink < 8) ink += 8;
+  if (colours == ColourDepth::kNone) ink = 7, paper = 0;
+  if (cell.reverse) std::swap(ink, paper);
+  auto solid = [](int c) { return "solid " + std::to_string(c); };
+  if (cell.glyph == " " || ink == paper) return solid(paper);
+  if (cell.glyph == "\u2588") return solid(ink);
+  if (cell.glyph == "\u2580") return "halves " + std::to_string(ink) + "/" + std::to_string(paper);
+  if (cell.glyph == "\u2584") return "halves " + std::to_string(paper) + "/" + std::to_string(ink);
+  return cell.glyph + " " + std::to_string(ink) + " on " + std::to_string(paper);
+}
+
+}  // namespace
+
+// The pointer's cell looks unlike every other cell of the map, planets of its own yellow among them, in
+// every glyph set and colour depth, over a planet (in each of its cell's halves) and over empty space.
+TEST(GraphicsGlyphs, PointerCellLooksUnlikeAnyOtherCell) {
+  GraphicsScreen g;
+  auto disc = [&g](int x, int y, int colour) {
+    g.Circle(x, y, 2, colour);
+    g.Fill(x, y, colour, colour);
+  };
+  // Yellow planets in the upper half of a cell, the lower half and across both, and others beside them.
+  const std::pair<int, int> yellow[] = {{100, 100}, {140, 108}, {180, 104}, {300, 200}};
+  for (auto [x, y] : yellow) disc(x, y, 14);
+  disc(220, 100, 9);
+  disc(260, 300, 12);
+  disc(340, 108, 10);
+  auto setPointer = [&g](int x, int y, int colour) {
+    for (int d = 4; d <= 7; ++d) {
+      for (auto [sx, sy] : {std::pair{-1, -1}, {-1, 1}, {1, -1}, {1, 1}})
+        g.SetPixel(x + sx * d, y + sy * d, colour);
+    }
+  };
+  std::vector<std::pair<int, int>> places(std::begin(yellow), std::end(yellow));
+  places.push_back({420, 200});  // empty space
+  for (ColourDepth colours : {ColourDepth::k16, ColourDepth::kTrue, ColourDepth::k8, ColourDepth::kNone}) {
+    for (GlyphSet glyphs : {GlyphSet::kUnicode, GlyphSet::kNoBraille, GlyphSet::kAscii}) {
+      for (auto [px, py] : places) {
+        SCOPED_TRACE(::testing::Message() << "colours " << int(colours) << ", glyphs " << int(glyphs)
+                                          << ", pointer at " << px << "," << py);
+        TerminalCaps caps;
+        caps.cols = 80;
+        caps.rows = 30;
+        caps.colours = colours;
+        caps.trueColour = colours == ColourDepth::kTrue;
+        caps.glyphs = glyphs;
+        setPointer(px, py, 14);
+        TerminalModel t(80, 30, false);
+        t.Play(RenderGraphicsFrame(g, caps));
+        setPointer(px, py, 0);
+        const std::string pointer = Seen(t.At(py / 16 + 1, px / 8 + 1), colours);
+        for (int row = 1; row <= 30; ++row) {
+          for (int col = 1; col <= 80; ++col) {
+            if (row == py / 16 + 1 && col == px / 8 + 1) continue;
+            EXPECT_NE(Seen(t.At(row, col), colours), pointer) << "cell " << row << "," << col;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The map's pointer in the glyph form: its arms are left out of the cells (they would blur into the
 // planets beside it), and the cell at its centre alone has a background, in every colour depth and glyph
 // set. The Linux console gets half-blocks, never braille; without colour no colour is sent.
