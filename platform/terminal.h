@@ -38,7 +38,11 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   const TerminalCaps& Caps() const { return caps_; }
   // The bytes of each key or discarded sequence as it is decoded, the answers to the start-up questions
   // left out: for the tools that record what terminals send.
-  void SetInputTap(std::function<void(std::string_view)> tap) { inputTap_ = std::move(tap); }
+  // `withPrevious`: the bytes came in the same read as the last of the previous ones, as a multiplexer
+  // sends keys it joined.
+  void SetInputTap(std::function<void(std::string_view bytes, bool withPrevious)> tap) {
+    inputTap_ = std::move(tap);
+  }
 
  private:
   enum class Wait { kInput, kWakeUp, kTimeOut };
@@ -89,7 +93,12 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   bool tooSmall_ = false;
   bool noticeShown_ = false;
   std::string input_;  // bytes read but not yet decoded
-  std::function<void(std::string_view)> inputTap_;
+  std::function<void(std::string_view, bool)> inputTap_;
+  // For the tap: reads counted, where in input_ the last read's bytes begin, and the read that brought
+  // the last byte of what was decoded last.
+  unsigned reads_ = 0;
+  size_t lastReadFrom_ = 0;
+  unsigned lastDecodedRead_ = 0;
   // What the program last asked to show, kept to draw again after a resize or a resume.
   ScreenMode mode_ = ScreenMode::kText;
   bool havePicture_ = false;

@@ -337,7 +337,12 @@ std::unique_ptr<Terminal> Terminal::Open() {
     gSignals.exitHookInstalled = true;
   }
   InstallHandlers();
+  // The cursor's shape is asked for on the main screen, whose shape is the one to put back: some
+  // terminals (kitty) keep another for the alternate screen. Only the first entry asks.
+  const std::string enter(gSignals.enter, gSignals.enterLength);
+  if (!IsLinuxConsole(term)) SetSignalText(gSignals.enter, gSignals.enterLength, kAskCursorShape + enter);
   EnterTerminal();
+  SetSignalText(gSignals.enter, gSignals.enterLength, enter);
   terminal->Enter(term);
   return terminal;
 }
@@ -368,11 +373,11 @@ void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDe
 }
 
 void Terminal::Enter(const std::string& term) {
-  // Ask for the cursor's shape (not the Linux console: it would print the question) and then the device
-  // attributes, which every terminal answers: by then the shape's answer has come or never will.
+  // The cursor's shape has been asked for (not on the Linux console: it would print the question); then
+  // the device attributes, which every terminal answers: by then the shape's answer has come or never will.
   // Whatever else arrives meanwhile is typed input.
   // The cell size too, which a sixel picture is placed by; the Linux console has no pictures.
-  WriteAll(std::string(IsLinuxConsole(term) ? "" : std::string(kAskCursorShape) + kAskCellSize) + "\x1b[c");
+  WriteAll(std::string(IsLinuxConsole(term) ? "" : kAskCellSize) + "\x1b[c");
   auto start = std::chrono::steady_clock::now();
   std::string answer;
   for (;;) {
@@ -522,6 +527,8 @@ void Terminal::ReadInput() {
   ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) throw std::runtime_error("the terminal has gone away");
+  lastReadFrom_ = input_.size();
+  ++reads_;
   input_.append(buffer, static_cast<size_t>(n));
   TakeAnswers();
 }
@@ -547,7 +554,12 @@ KeyCode Terminal::NextKey(bool text) {
         if (w != Wait::kTimeOut) continue;
         d = DecodeKey(input_, true, keys_, keyRules_);
       }
-      if (inputTap_) inputTap_(std::string_view(input_).substr(0, d.consumed));
+      if (inputTap_) {
+        const unsigned firstRead = lastReadFrom_ == 0 ? reads_ : reads_ - 1;
+        inputTap_(std::string_view(input_).substr(0, d.consumed), firstRead == lastDecodedRead_);
+        lastDecodedRead_ = d.consumed > lastReadFrom_ ? reads_ : reads_ - 1;
+      }
+      lastReadFrom_ = lastReadFrom_ > d.consumed ? lastReadFrom_ - d.consumed : 0;
       input_.erase(0, d.consumed);
       // A signal key that came as a sequence acts as the signal would have: the handlers end or suspend
       // the program, and a save holding the signals back is never in the middle of this.

@@ -1,6 +1,7 @@
 // edqsr-keyprobe LOG: the editor's own terminal setup and key decoder in a window of its own, for the
 // real-terminal kit. Shows a screen, then writes one line per key to LOG: the key code in hex and the
-// bytes the terminal sent for it (a C string). "ready TERM" is the first line once the screen is up.
+// bytes the terminal sent for it (a C string), with "joined" where they came in one read with the previous
+// key's. "ready TERM" is the first line once the screen is up.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string pending;  // bytes since the last key
-  terminal->SetInputTap([&pending](std::string_view bytes) { pending.append(bytes); });
+  bool joined = false;  // the key's bytes came with the previous key's
+  terminal->SetInputTap([&](std::string_view bytes, bool withPrevious) {
+    if (pending.empty()) joined = withPrevious;
+    pending.append(bytes);
+  });
   Console console(*terminal, *terminal, *terminal);
   TextScreen& s = console.Text();
   s.Color(15, 1);
@@ -60,7 +65,7 @@ int main(int argc, char** argv) {
     KeyCode k = console.WaitKey();
     char hex[8];
     std::snprintf(hex, sizeof hex, "%04X", k);
-    log << hex << " \"" << Escaped(pending) << "\"\n" << std::flush;
+    log << hex << " \"" << Escaped(pending) << "\"" << (joined ? " joined" : "") << "\n" << std::flush;
     pending.clear();
     s.Locate(3, 1);
     s.Print(std::string("Last key ") + hex + "      ");
