@@ -48,7 +48,7 @@ const char kHelp[] =
     "(*.gam) and lets you choose one; SAVEFILE names one directly (in any letter\n"
     "case).\n"
     "\n"
-    "The terminal must be at least 80 x 24 (80 x 25 shows every row at once).\n"
+    "The terminal must be at least 80 x 23 (80 x 25 shows every row at once).\n"
     "Where Ctrl-Enter arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J.\n"
     "In rxvt-unicode, Alt-S (save) is taken by its scrollback search: set\n"
     "URxvt.perl-ext-common: default,-searchable-scrollback.\n"

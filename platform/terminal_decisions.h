@@ -70,9 +70,10 @@ struct ConsoleModeChoice {
 };
 ConsoleModeChoice ParseConsoleMode(std::string_view value);
 
-// The smallest window the screens can be used in; one row short of the screen's 25 shows a view of 24.
+// The smallest window the screens can be used in: a window of 24 or 23 rows (an 80 x 24 window less a
+// multiplexer's status line) shows a view of that many of the screen's 25 rows.
 inline constexpr int kMinCols = 80;
-inline constexpr int kMinRows = 24;
+inline constexpr int kMinRows = 23;
 bool ScreenFits(int cols, int rows);
 // The rows of the 25-row screen a window of `rows` rows shows at once.
 int ViewRows(int rows);

@@ -318,7 +318,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
 
   std::unique_ptr<Terminal> terminal(new Terminal());
   terminal->Describe(environment, description);
-  // A window one row short is asked to grow to the screen's 25 rows, and put back on the way out.
+  // A window a row or two short is asked to grow to the screen's 25 rows, and put back on the way out.
   std::string grow, shrink;
   const TerminalCaps& caps = terminal->caps_;
   if (caps.rows < TextScreen::kRows && caps.cols >= TextScreen::kCols) {

@@ -27,9 +27,9 @@ class TextFrameRenderer {
 
   void SetTrueColour(bool trueColour);
   void SetOutput(ColourDepth colours, GlyphSet glyphs);
-  // A terminal one row short shows 24 of the 25 rows, as ViewOffset chooses them.
+  // A terminal one or two rows short shows 24 or 23 of the 25 rows, as ViewOffset chooses them.
   void SetViewRows(int rows);
-  // The first screen row the terminal shows (1, or 2 in a 24-row view).
+  // The first screen row the terminal shows (1, or lower in a 24- or 23-row view).
   int ViewTop() const { return offset_ + 1; }
   // A cursor shape has been sent since the renderer was made.
   bool CursorShapeSent() const { return shapeSent_; }

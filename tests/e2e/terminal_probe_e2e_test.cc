@@ -225,7 +225,7 @@ TEST(Terminal, SmallTerminalShowsANoticeAndResizeDrawsAgain) {
   ASSERT_TRUE(run.Ready());
   run.session.SendKeys({"k"});
   run.session.Tmux("resize-window -t main -x 60 -y 20");
-  EXPECT_TRUE(run.session.WaitFor("The terminal is 60 x 20; the editor needs at least 80 x 24."))
+  EXPECT_TRUE(run.session.WaitFor("The terminal is 60 x 20; the editor needs at least 80 x 23."))
       << run.Screen();
   EXPECT_NE(run.Screen().find("or press Ctrl-C to leave."), std::string::npos) << run.Screen();
   EXPECT_EQ(run.Screen().find("Probe ready"), std::string::npos);

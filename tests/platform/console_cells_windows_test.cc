@@ -66,7 +66,7 @@ TEST(ConsoleCells, TwentyFourRowViewAndTheNotice) {
   EXPECT_EQ(RowText(view, 24), std::string(kCols, ' '));
 
   const std::vector<CHAR_INFO> notice = ConsoleNoticeCells(70, 20);
-  EXPECT_EQ(RowText(notice, 0).substr(0, 59), "The terminal is 70 x 20; the editor needs at least 80 x 24.");
+  EXPECT_EQ(RowText(notice, 0).substr(0, 59), "The terminal is 70 x 20; the editor needs at least 80 x 23.");
   EXPECT_EQ(RowText(notice, 0).substr(70), std::string(10, ' '));
 }
 

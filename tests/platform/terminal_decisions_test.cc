@@ -139,23 +139,25 @@ TEST(TerminalDecisions, ConsoleModeInAnyCaseAndNothingElse) {
       "unset");
 }
 
-TEST(TerminalDecisions, TheScreenFitsFrom80By24) {
+// 80 x 23: an 80 x 24 window with a multiplexer's status line.
+TEST(TerminalDecisions, TheScreenFitsFrom80By23) {
   EXPECT_TRUE(ScreenFits(80, 25));
-  EXPECT_TRUE(ScreenFits(80, 24));
+  EXPECT_TRUE(ScreenFits(80, 23));
   EXPECT_TRUE(ScreenFits(200, 60));
-  EXPECT_FALSE(ScreenFits(80, 23));
+  EXPECT_FALSE(ScreenFits(80, 22));
   EXPECT_FALSE(ScreenFits(79, 25));
   EXPECT_EQ(ViewRows(24), 24);
+  EXPECT_EQ(ViewRows(23), 23);
   EXPECT_EQ(ViewRows(60), 25);
 }
 
 // One wording on every system, broken between words to the window's width and cut at its height.
 TEST(TerminalDecisions, SizeNoticeFitsTheWindow) {
   EXPECT_EQ(SizeNoticeLines(200, 5),
-            (std::vector<std::string>{"The terminal is 200 x 5; the editor needs at least 80 x 24. Make the "
+            (std::vector<std::string>{"The terminal is 200 x 5; the editor needs at least 80 x 23. Make the "
                                       "window larger, or press Ctrl-C to leave."}));
   EXPECT_EQ(SizeNoticeLines(30, 20),
-            (std::vector<std::string>{"The terminal is 30 x 20; the", "editor needs at least 80 x 24.",
+            (std::vector<std::string>{"The terminal is 30 x 20; the", "editor needs at least 80 x 23.",
                                       "Make the window larger, or", "press Ctrl-C to leave."}));
   EXPECT_EQ(SizeNoticeLines(30, 2).size(), 2u);
   // Narrower than a word: the word is cut.
