@@ -848,11 +848,15 @@ int PtyKeys(const std::string& dir, const std::string& prefix, const std::string
   }
   // Slow under callgrind: the first frame may take seconds, a key a few tens of milliseconds.
   constexpr int kSlowQuiet = 150, kKeyWait = 400;
+  // The text that says the program is ready for keys: the main menu's, or another program's
+  // (EDQSR_PROBE_READY), so that other terminal programs can be measured the same way beside it.
+  const char* readyText = std::getenv("EDQSR_PROBE_READY");
+  const std::string ready = readyText && *readyText ? readyText : "Main Menu";
   std::string first;
-  for (int waited = 0; first.find("Main Menu") == std::string::npos && waited < 100; ++waited)
+  for (int waited = 0; first.find(ready) == std::string::npos && waited < 100; ++waited)
     first += t.ReadFrame(kSlowQuiet, nullptr, 300);
-  if (first.find("Main Menu") == std::string::npos) {
-    std::fprintf(stderr, "edqsr_probe: no main menu from the program in the pty\n");
+  if (first.find(ready) == std::string::npos) {
+    std::fprintf(stderr, "edqsr_probe: nothing ready (\"%s\") from the program in the pty\n", ready.c_str());
     return 1;
   }
   for (const std::string& key : Words(prefix)) {

@@ -120,12 +120,23 @@ std::vector<std::string_view> UnsavedRegions(const SaveGame& game) {
     return !std::equal(bytes.begin(), bytes.end(), game.known.begin() + offset);
   };
   std::vector<std::string_view> regions;
-  for (int i = 1; i <= game.planetCount && i <= kMaxPlanets; ++i) {
-    if (differs(game.planetPositions[i], game.planets[i])) {
-      regions.push_back("planets");
-      break;
-    }
+  // Asked before every key: where the planets lie one after another in the file, as they do in the
+  // slots, and all within what was read, they are compared in one go.
+  const int count = std::min<int>(game.planetCount, kMaxPlanets);
+  const int64_t block = int64_t(std::max(count, 0)) * int64_t(sizeof(PlanetRecord));
+  bool together = count >= 1 && game.planetPositions[1] >= 0 &&
+                  game.planetPositions[1] + block <= static_cast<int64_t>(game.known.size());
+  for (int i = 2; i <= count && together; ++i)
+    together = game.planetPositions[i] == game.planetPositions[i - 1] + int64_t(sizeof(PlanetRecord));
+  bool planetsDiffer = false;
+  if (together) {
+    planetsDiffer =
+        differs(game.planetPositions[1], std::span<const uint8_t>(game.planets[1].data(), size_t(block)));
+  } else {
+    for (int i = 1; i <= count && !planetsDiffer; ++i)
+      planetsDiffer = differs(game.planetPositions[i], game.planets[i]);
   }
+  if (planetsDiffer) regions.push_back("planets");
   uint8_t reserves[4];
   SetField(reserves, Field{0, 4}, game.planetaryReserves);
   if (differs(kReservesOffset, reserves)) regions.push_back("treasury");
