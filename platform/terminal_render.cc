@@ -149,6 +149,9 @@ bool LooksSame(const Cell& a, const Cell& b) {
 
 constexpr uint8_t kDefaultFg = 255;
 
+// In sixteen colours, the frame size from which grouping by colour is tried as well.
+constexpr size_t kGroupingWorthTrying = 400;
+
 // A frame shorter than this is never sent shorter by clearing the screen first.
 constexpr size_t kClearingWorthTrying = 400;
 
@@ -542,7 +545,9 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   const size_t start = out.size();
   drew = EmitCells(out, screen, false);
   // Grouped by colour, each colour is set once; that can only save where colours changed twice or more.
-  if (penChanges_ >= 2 && (colours_ == ColourDepth::kTrue || colours_ == ColourDepth::k16)) {
+  // In sixteen colours a colour change is short: the second try pays only on a big frame.
+  if (penChanges_ >= 2 && (colours_ == ColourDepth::kTrue ||
+                           (colours_ == ColourDepth::k16 && out.size() - start >= kGroupingWorthTrying))) {
     const std::optional<Pen> penInOrder = pen_;
     const int rowInOrder = atRow_, colInOrder = atCol_;
     pen_ = penBefore;
