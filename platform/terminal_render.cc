@@ -150,7 +150,7 @@ bool LooksSame(const Cell& a, const Cell& b) {
 constexpr uint8_t kDefaultFg = 255;
 
 // In sixteen colours, the frame size from which grouping by colour is tried as well.
-constexpr size_t kGroupingWorthTrying = 400;
+constexpr size_t kGroupingWorthTrying = 800;
 
 // A frame shorter than this is never sent shorter by clearing the screen first.
 constexpr size_t kClearingWorthTrying = 400;
@@ -482,6 +482,13 @@ bool TextFrameRenderer::TryClearing(std::string& out, const TextScreen& screen,
   if (!exactSize_ || !erases_ || (colours_ != ColourDepth::k16 && colours_ != ColourDepth::kTrue) ||
       out.size() < kClearingWorthTrying)
     return false;
+  // Every glyph that is not a blank takes a byte at least after a clear: a screen with as many of them as
+  // the frame has bytes is not worth the try (most screens stop this count in their first rows).
+  size_t glyphs = 0;
+  for (int row = 1 + offset_; row <= offset_ + viewRows_ && glyphs < out.size(); ++row)
+    for (const Cell* c = screen.Row(row); c != screen.Row(row) + TextScreen::kCols; ++c)
+      glyphs += !IsBlankGlyph(c->ch);
+  if (glyphs >= out.size()) return false;
   // The commonest background, and the cells a clear in it would leave to draw: each takes a byte at
   // least, so where they are as many as the frame's bytes the clear cannot win.
   std::array<int, 8> count{};
