@@ -1,6 +1,7 @@
 #pragma once
 // The one application object: everything a run keeps. Passed by reference to every screen.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "edqsr/game_tables.h"
@@ -50,4 +51,7 @@ struct Editor {
   UndoHistory empireHistory;
   UndoHistory designHistory;
   std::string shownTitle;  // the window title last set
+  // The key reference's screens whose keys Alt-H shows: those of the screen waiting for a key.
+  std::vector<std::string_view> helpScreens;
+  bool helpShown = false;
 };

@@ -24,6 +24,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Enter", "open the highlighted saved game; one that cannot be written is refused, with the reason "
                    "beside the list"},
          {"Esc", "at the start: end the program; from Load Game: keep the saved game that is open"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Main menu",
      "Enter planets, F1 ship designs, F2 treasury and research, F12 load another saved game, Esc quit",
@@ -33,6 +34,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"F2", "edit the treasury and research"},
          {"F12", "load another saved game (unsaved changes are dropped)"},
          {"Esc", "quit: \"Y\" at the question ends the program, any other key returns to the menu"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Planet list",
      "arrows and PgUp/PgDn move, Alt-F find, Alt-0..Alt-9 sort, Alt-M star map, Esc back to the menu",
@@ -53,6 +55,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Alt-F", "find a planet by the start of its name or by its number (a prompt on the bottom row)"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
          {"Ctrl-Q", "end the program at once, without saving and without a question"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Planet commands",
      "P , . / edit the populations, F9 F10 the defences, F1 to F6 type, notes, growth and star gate, the "
@@ -100,6 +103,13 @@ const std::vector<ScreenKeys>& Screens() {
          {"Backspace", "take back the last character"},
          {"Enter", "stay on the planet found; the prompt goes"},
          {"Esc", "back to the planet and the screen as before"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
+     }},
+    {"Key help",
+     "PgDn/PgUp page where the keys are more than fit, any other key closes",
+     {
+         {"PgUp, PgDn", "the previous or the next page of keys, where they are more than fit"},
+         {"any other key", "close the keys; the screen is as it was"},
      }},
     {"Field editing",
      "type over the value (Ins inserts), Enter/Up/Down finish, Esc undoes, Ctrl-Y clears",
@@ -119,6 +129,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Enter, Up, Down", "finish editing; all three keep the text"},
          {"Ctrl-Q", "nothing (it does not end the program from a field)"},
          {"any other key", "a beep"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Star map",
      "Up/Down move the pointer, ? shows the extremes, Enter keeps the planet, Esc goes back",
@@ -127,6 +138,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"\"?\"", "show the lowest and highest coordinates"},
          {"Enter", "back to the list, on the planet pointed at"},
          {"Esc", "back to the list, on the planet it was opened on"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Ship designs",
      "Up/Down choose a design, Alt-1..Alt-4 hull, Alt-P picture, Alt-E hits (each written at once), "
@@ -142,6 +154,7 @@ const std::vector<ScreenKeys>& Screens() {
                    "time back to the load of the saved game"},
          {"Alt-R", "redo the design write last undone, written at once"},
          {"Esc", "back to the main menu"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Ship design record editing",
      "arrows choose a line and step its value, Ctrl-Enter a pick list, Enter writes, Esc drops",
@@ -157,6 +170,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Ctrl-Left, Ctrl-Right", "on a weapon line: its count one down or one up"},
          {"Enter", "write the design to the file and go back to the designs"},
          {"Esc", "drop the changes and go back to the designs"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Pick lists",
      "Up/Down/PgUp/PgDn/Home/End choose, Enter takes the entry, Esc changes nothing",
@@ -167,6 +181,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Left, Right", "a third or two thirds of the way down the page"},
          {"Enter", "take the highlighted entry"},
          {"Esc", "leave the list; nothing changes"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Treasury and research",
      "Up/Down/Home/End choose a line, Enter edits it, Del sets points to 10, Alt-S saves, Alt-U/Alt-R undo and "
@@ -181,6 +196,7 @@ const std::vector<ScreenKeys>& Screens() {
                    "the saved game"},
          {"Alt-R", "redo the change last undone"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
+         {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
   };
   // clang-format on

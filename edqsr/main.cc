@@ -12,6 +12,7 @@
 #include "edqsr/data/data_commands.h"
 #include "edqsr/editor.h"
 #include "edqsr/headless_run.h"
+#include "edqsr/key_help.h"
 #include "edqsr/key_reference.h"
 #include "edqsr/program_exit.h"
 #include "edqsr/save_picker.h"
@@ -82,12 +83,14 @@ int RunEditor(Console& console, const RunOptions& options, std::string& notes, s
     std::string& unsaved;
     ~KeepNotes() {
       ed.console.SetBeforeKey(nullptr);
+      ed.console.SetKeyHook(nullptr);
       ed.console.SetSignalNote("");
       notes = ed.notes;
       if (ed.interactive) unsaved = UnsavedEndNote(ed);
     }
   } keep{ed, notes, unsaved};
   console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
+  InstallKeyHelp(ed);
   const MenuActions actions = EditorMenu();
   try {
     StartUp(ed, options.commandLineName, actions);

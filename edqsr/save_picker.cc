@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "edqsr/key_help.h"
 #include "edqsr/program_exit.h"
 #include "platform/ascii.h"
 #include "platform/key_codes.h"
@@ -176,6 +177,7 @@ void FindSaveGames(Editor& ed) {
 }
 
 void ChooseSaveGame(Editor& ed, ListWindow& window) {
+  const HelpScreens help(ed, {"Saved-game picker"});
   TextScreen& s = ed.Screen();
   if (window.left + window.width > 78) window.left = static_cast<int16_t>(79 - window.width);
   if (window.left < 1) window.left = 1;

@@ -1,5 +1,6 @@
 #include "edqsr/start_up.h"
 
+#include "edqsr/key_help.h"
 #include "edqsr/save_check.h"
 #include "edqsr/save_picker.h"
 #include "platform/key_codes.h"
@@ -151,6 +152,7 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
 }
 
 void MainMenu(Editor& ed, const MenuActions& actions) {
+  const HelpScreens help(ed, {"Main menu"});
   for (;;) {
     try {
       if (!MenuKey(ed, actions)) return;

@@ -23,16 +23,9 @@ class Console {
   ScreenMode Mode() const { return mode_; }
   void SetMode(ScreenMode mode) { mode_ = mode; }
 
-  KeyCode WaitKey() {
-    if (beforeKey_) beforeKey_();
-    Present();
-    return keyboard_.ReadKey();
-  }
+  KeyCode WaitKey() { return Wait(false); }
   // A key for a field editor: typed characters stay characters.
-  KeyCode WaitTextKey() {
-    Present();
-    return keyboard_.ReadTextKey();
-  }
+  KeyCode WaitTextKey() { return Wait(true); }
   void Present() { presenter_.Present(mode_, text_, graphics_); }
   void Pause(int milliseconds) {
     Present();
@@ -43,8 +36,19 @@ class Console {
   void SetSignalNote(std::string_view line) { presenter_.SetSignalNote(line); }
   // Run before every key is waited for (the window title follows what the program holds).
   void SetBeforeKey(std::function<void()> hook) { beforeKey_ = std::move(hook); }
+  // Sees every key first; a key it takes (true) never reaches the screen that waited for it.
+  void SetKeyHook(std::function<bool(KeyCode)> hook) { keyHook_ = std::move(hook); }
 
  private:
+  KeyCode Wait(bool text) {
+    for (;;) {
+      if (beforeKey_) beforeKey_();
+      Present();
+      const KeyCode key = text ? keyboard_.ReadTextKey() : keyboard_.ReadKey();
+      if (!keyHook_ || !keyHook_(key)) return key;
+    }
+  }
+
   Keyboard& keyboard_;
   Speaker& speaker_;
   Presenter& presenter_;
@@ -52,4 +56,5 @@ class Console {
   GraphicsScreen graphics_;
   ScreenMode mode_ = ScreenMode::kText;
   std::function<void()> beforeKey_;
+  std::function<bool(KeyCode)> keyHook_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "edqsr/empire/research_record.h"
+#include "edqsr/key_help.h"
 #include "edqsr/save_check.h"
 #include "platform/key_codes.h"
 #include "qsr_b_01/main_data_help.h"
@@ -77,12 +78,14 @@ void Draw(Editor& ed, const Templates& t, int selected) {
 }
 
 void EditTreasury(Editor& ed) {
+  const HelpScreens help(ed, {"Field editing"});
   const NumberField field{15, Align::kRight, false, kReservesRow, kReservesCol, INT32_MIN, INT32_MAX};
   ed.save.planetaryReserves =
       static_cast<int32_t>(EditNumber(ed.console, ed.insertMode, ed.save.planetaryReserves, field));
 }
 
 void ChooseTechnology(Editor& ed, int field) {
+  const HelpScreens help(ed, {"Pick lists"});
   // The list is wider than the ship screen's; the settings themselves keep their geometry.
   ListWindow window = ed.pickList;
   window.itemCount = kTechLevelsPerField;
@@ -129,6 +132,7 @@ void UndoEmpireChange(Editor& ed, int& line, bool undo) {
 }  // namespace
 
 void RunMainDataEditor(Editor& ed) {
+  const HelpScreens help(ed, {"Treasury and research"});
   const Templates templates;
   NormalColours(ed.Screen());
   ed.Screen().Cls();

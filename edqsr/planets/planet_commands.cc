@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "edqsr/key_help.h"
 #include "edqsr/planets/planet_record.h"
 #include "edqsr/save_check.h"
 #include "samp04/colours.h"
@@ -90,11 +91,13 @@ int ShiftedDigit(KeyCode key) {
 }  // namespace
 
 void EditPlanetNumber(Editor& ed, PlanetRecord& record, Field field, const NumberField& number) {
+  const HelpScreens help(ed, {"Field editing"});
   SetPlanetField(record, field,
                  static_cast<int>(EditNumber(ed.console, ed.insertMode, Get(record, field), number)));
 }
 
 void EditPlanetName(Editor& ed, PlanetRecord& record) {
+  const HelpScreens help(ed, {"Field editing"});
   TextScreen& screen = ed.Screen();
   std::string text(kNameWidth, ' ');
   std::string name = TrimText(PlanetName(record)).substr(0, kNameWidth);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "edqsr/key_help.h"
 #include "edqsr/planets/planet_commands.h"
 #include "edqsr/planets/planet_details.h"
 #include "edqsr/planets/planet_find.h"
@@ -105,6 +106,7 @@ bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo, PlanetShadow& sha
 }  // namespace
 
 void RunPlanetEditor(Editor& ed, ListWindow& window) {
+  const HelpScreens help(ed, {"Planet list", "Planet commands"});
   TextScreen& screen = ed.Screen();
   NormalColours(screen);
   if (window.left + window.width > 78) window.left = static_cast<int16_t>(79 - window.width);
@@ -157,6 +159,11 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
     if (findAsked) OpenPlanetFind(screen, find, list.cur);
     findAsked = false;
     if (find.open) DrawPlanetFind(screen, find);
+    if (find.open) {
+      ed.helpScreens = {"Find a planet"};
+    } else {
+      ed.helpScreens = {"Planet list", "Planet commands"};
+    }
 
     // The find prompt is typed into: its letters stay letters.
     const KeyCode key = find.open ? ed.console.WaitTextKey() : ed.console.WaitKey();

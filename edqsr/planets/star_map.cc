@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "edqsr/key_help.h"
 #include "edqsr/planets/owner_colours.h"
 #include "edqsr/planets/planet_record.h"
 #include "platform/graphics_screen.h"
@@ -149,6 +150,7 @@ class StarMap {
 }  // namespace
 
 int ShowStarMap(Editor& ed, std::span<const int16_t> planetOrder, int position) {
+  const HelpScreens help(ed, {"Star map"});
   Console& console = ed.console;
   console.SetMode(ScreenMode::kGraphics);
   StarMap map(ed, planetOrder);

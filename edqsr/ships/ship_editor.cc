@@ -1,5 +1,6 @@
 #include "edqsr/ships/ship_editor.h"
 
+#include "edqsr/key_help.h"
 #include "edqsr/save_check.h"
 #include "edqsr/ships/ship_design_screen.h"
 #include "platform/key_codes.h"
@@ -86,6 +87,7 @@ void RedrawAll(Editor& ed, const DesignCopies& copies, int n) {
 
 // The item's pick list, always opened on its first entry.
 void PickItemValue(Editor& ed, ShipDesign& working, int item) {
+  const HelpScreens help(ed, {"Pick lists"});
   const Item& it = kItems[item];
   ListWindow& window = ed.pickList;
   window.Place(kPickListPlace);
@@ -161,6 +163,7 @@ void ApplyItemChange(ShipDesign& working, int item, ItemOp op, int value) {
 }
 
 bool EditDesignRecord(Editor& ed, DesignCopies& copies, int n) {
+  const HelpScreens help(ed, {"Ship design record editing"});
   TextScreen& screen = ed.Screen();
   ShipDesign& working = copies.working;
   int j = 1, k = 1;
@@ -251,6 +254,7 @@ bool EditDesignRecord(Editor& ed, DesignCopies& copies, int n) {
 }
 
 void RunShipDesignEditor(Editor& ed) {
+  const HelpScreens help(ed, {"Ship designs"});
   if (!ed.save.file) return;
   TextScreen& screen = ed.Screen();
   DesignCopies copies;
@@ -269,6 +273,7 @@ void RunShipDesignEditor(Editor& ed) {
     writeDesign();
   };
   auto editNumber = [&](Field field, const NumberField& where) {
+    const HelpScreens fieldHelp(ed, {"Field editing"});
     int64_t value = EditNumber(ed.console, ed.insertMode, GetDesignField(copies.working, field), where);
     SetDesignField(copies.working, field, static_cast<int>(value));
     writeDesign();

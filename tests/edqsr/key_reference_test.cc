@@ -104,6 +104,32 @@ TEST(KeyReferenceTest, ReadsNamesTypedCharactersAndRuns) {
   for (const Case& c : cases) EXPECT_EQ(KeyCodesOf(c.keys), c.codes) << c.keys;
 }
 
+// A key means one thing on a screen: no key in two rows of the screens that one key wait serves. So the
+// keys added to the screens' own (undo, redo, find, help) are keys none of them used.
+TEST(KeyReferenceTest, NoKeyHasTwoMeaningsOnOneScreen) {
+  const std::vector<std::vector<std::string>> waits = {{"Planet list", "Planet commands"}};
+  for (const ScreenKeys& s : KeyReference()) {
+    std::vector<std::string> titles = {std::string(s.screen)};
+    for (const auto& w : waits)
+      if (w.front() == s.screen) titles = w;
+    bool inAWait = false;
+    for (const auto& w : waits)
+      for (size_t i = 1; i < w.size(); ++i) inAWait = inAWait || w[i] == s.screen;
+    if (inAWait) continue;
+    std::map<KeyCode, std::string> meaning;
+    for (const std::string& title : titles) {
+      const ScreenKeys* screen = FindScreen(title);
+      ASSERT_NE(screen, nullptr) << title;
+      for (const KeyHelp& k : screen->keys)
+        for (KeyCode code : KeyCodesOf(k.keys).value_or(std::vector<KeyCode>{})) {
+          auto [at, fresh] = meaning.emplace(code, std::string(k.keys));
+          EXPECT_TRUE(fresh) << title << ": " << NameOf(code) << " in \"" << at->second << "\" and \""
+                             << k.keys << "\"";
+        }
+    }
+  }
+}
+
 // Each source file with key switches and the screens whose tables must hold its keys.
 const std::map<std::string, std::vector<std::string>> kScreenSources = {
     {"edqsr/save_picker.cc", {"Saved-game picker"}},
