@@ -4,6 +4,7 @@
 
 #include "edqsr/save_game.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::vector<std::string> Wrapped(const std::string& text) {
 KeyCode AskInBox(Editor& ed, const std::string& text, const char* last) {
   TextScreen& s = ed.Screen();
   const TextScreen saved = s;
-  std::vector<std::string> lines = Wrapped(text);
+  std::vector<std::string> lines = Wrapped(Utf8ToCp437Shown(text));
   lines.push_back("");
   lines.push_back(last);
   int bottom = kBoxTop + static_cast<int>(lines.size()) + 1;

@@ -9,6 +9,7 @@
 #include "edqsr/key_help.h"
 #include "edqsr/program_exit.h"
 #include "platform/ascii.h"
+#include "platform/cp437.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
 #include "samp04/list_frame.h"
@@ -44,8 +45,9 @@ void EraseRefusal(TextScreen& s) {
 
 // "SAVE1.GAM cannot be written:" and the reason in lower case below it, broken between words.
 void ShowRefusal(Editor& ed, const std::string& name, std::string reason) {
-  std::vector<std::string> lines{AsciiUpperCased(TrimText(name)) +
+  std::vector<std::string> lines{AsciiUpperCased(TrimText(Utf8ToCp437Shown(name))) +
                                  (IsWriteAccessRefusal(reason) ? " cannot be written:" : " cannot be used:")};
+  reason = Utf8ToCp437Shown(reason);
   if (!reason.empty()) reason[0] = AsciiLower(reason[0]);
   if (!reason.empty())
     for (std::string& line : WrapWords(reason, kRefusalWidth, kRefusalWidth))
@@ -83,7 +85,7 @@ void DrawPickerFrame(TextScreen& s, const ListWindow& w, const std::string& patt
 std::string PickerLine(const Editor& ed, int entry, int width) {
   std::string line;
   if (entry >= 1 && entry <= static_cast<int>(ed.files.size())) {
-    line = NormaliseFileName(ed.files[static_cast<size_t>(entry - 1)].name) + " - ";
+    line = NormaliseFileName(Utf8ToCp437Shown(ed.files[static_cast<size_t>(entry - 1)].name)) + " - ";
     // Only 8 configuration names exist; later positions show none.
     if (entry < static_cast<int>(ed.tables.configNames.size())) {
       std::string name = ed.tables.configNames[static_cast<size_t>(entry)].substr(0, kConfigNameShown);

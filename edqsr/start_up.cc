@@ -3,6 +3,7 @@
 #include "edqsr/key_help.h"
 #include "edqsr/save_check.h"
 #include "edqsr/save_picker.h"
+#include "platform/cp437.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
 
@@ -68,7 +69,7 @@ void DrawMainMenu(Editor& ed) {
   s.PrintLine(std::string("Quasarch Editor Game Editor ") + kShortCredit + std::string(9, ' ') +
               "PRE-RELEASE :}");
   s.PrintLine(std::string(TextScreen::kCols, '\xC4'));
-  s.PrintLine("File:" + ed.saveFileName);
+  s.PrintLine("File:" + Utf8ToCp437Shown(ed.saveFileName));
   s.PrintLine(kMenuDivider);
   s.PrintLine(kMenuEnter);
   s.PrintLine(kMenuF1);

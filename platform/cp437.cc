@@ -117,8 +117,15 @@ int UnicodeToCp437(char32_t codePoint) {
   return it == ReverseTable().end() ? -1 : it->second;
 }
 
-std::string Utf8ToCp437(std::string_view s) {
+namespace {
+
+// UTF-8 to CP437: `standIn` for a character CP437 has no form for or a byte that is not UTF-8; without one
+// (-1) those are left out.
+std::string FromUtf8(std::string_view s, int standIn) {
   std::string out;
+  auto missing = [&] {
+    if (standIn >= 0) out.push_back(static_cast<char>(standIn));
+  };
   size_t i = 0;
   while (i < s.size()) {
     uint8_t b = static_cast<uint8_t>(s[i]);
@@ -137,10 +144,14 @@ std::string Utf8ToCp437(std::string_view s) {
       cp = b & 0x07;
       len = 4;
     } else {
+      missing();
       ++i;
       continue;
     }
-    if (i + len > s.size()) break;
+    if (i + len > s.size()) {
+      missing();
+      break;
+    }
     bool ok = true;
     for (int k = 1; k < len; ++k) {
       uint8_t cb = static_cast<uint8_t>(s[i + k]);
@@ -151,15 +162,26 @@ std::string Utf8ToCp437(std::string_view s) {
       cp = (cp << 6) | (cb & 0x3F);
     }
     if (!ok) {
+      missing();
       ++i;
       continue;
     }
     i += len;
-    int code = UnicodeToCp437(cp);
-    if (code >= 0) out.push_back(static_cast<char>(code));
+    // A control character is its byte: the screen shows the PC's glyph for it.
+    int code = standIn >= 0 && (cp < 0x20 || cp == 0x7F) ? static_cast<int>(cp) : UnicodeToCp437(cp);
+    if (code >= 0)
+      out.push_back(static_cast<char>(code));
+    else
+      missing();
   }
   return out;
 }
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view s) { return FromUtf8(s, -1); }
+
+std::string Utf8ToCp437Shown(std::string_view s) { return FromUtf8(s, kStandIn); }
 
 const std::string& Cp437ToAscii(uint8_t byte) {
   static const std::array<std::string, 256> table = MakeAsciiTable();

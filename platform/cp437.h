@@ -18,3 +18,8 @@ std::string Cp437StringToUtf8(std::string_view bytes);
 int UnicodeToCp437(char32_t codePoint);
 // A UTF-8 string as CP437 bytes; characters with no CP437 form are dropped.
 std::string Utf8ToCp437(std::string_view utf8);
+// A UTF-8 text for the screen (a file name, a message naming one), one cell per character: its CP437 form
+// where it has one (é, ü, ...), else kStandIn, which also stands for a byte that is not UTF-8. A control
+// character stays its byte, shown as the PC's glyph for it.
+inline constexpr char kStandIn = '?';
+std::string Utf8ToCp437Shown(std::string_view utf8);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "edqsr/program_exit.h"
@@ -187,6 +188,33 @@ TEST_F(StartUpTest, LoadGameReplacesTheSavedGameOrLeavesItWithEsc) {
   EXPECT_EQ(ed.save.planetaryReserves, demo::DemoReserves(2));
   EXPECT_EQ(ed.save.file->Path(), dir.File("SAVE2.GAM"));
   EXPECT_EQ(fs.Calls(Call::kOpen), opensBefore + 1);  // the game data files are not read again
+}
+
+// Names beyond ASCII keep one cell per letter: its CP437 form, or the stand-in for a letter without one, so
+// the picker's 8.3 columns line up; the menu and the refusal box show the same letters.
+TEST_F(StartUpTest, NamesBeyondAsciiShowInThePickerTheMenuAndTheBox) {
+  const std::string etoile = "\xC3\xA9toile.gam", star = "\xE6\x98\x9F\xC3\xA9.gam";
+  dir.Write(star, demo::DemoSaveGame(2));
+  dir.Write(etoile, demo::DemoSaveGame(1));
+  // The newest is proposed.
+  std::filesystem::last_write_time(dir.FilePath(etoile),
+                                   std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+  fs.readOnly = dir.File(star);
+  hc.keys.Push({kDown, kEnter});  // the star first: refused
+  ASSERT_TRUE(RunUntilKeysRunOut(""));
+  EXPECT_EQ(RowUtf8(ed.Screen(), 5, 43, 15), "\u2551SAVE7   .GAM -");
+  EXPECT_EQ(RowUtf8(ed.Screen(), 6, 43, 15), "\u2551\u00E9TOILE  .GAM -");
+  EXPECT_EQ(RowUtf8(ed.Screen(), 7, 43, 15), "\u2551?\u00E9      .GAM -");
+  EXPECT_EQ(RowUtf8(ed.Screen(), 11, 1, 25), "?\u00E9.GAM cannot be written:");
+
+  Editor again{hc.console, fs};
+  again.directory = dir.Path();
+  hc.keys.Push(kEnter);
+  try {
+    StartUp(again, "", actions);
+  } catch (const KeysExhausted&) {
+  }
+  EXPECT_EQ(TrimText(RowUtf8(again.Screen(), 3)), "File:\u00E9toile.gam");
 }
 
 TEST_F(StartUpTest, RefusesASavedGameItCannotUse) {

@@ -28,13 +28,18 @@ class TempDir {
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The file's path for the standard library: names are UTF-8, which Windows would read in its code page.
+  std::filesystem::path FilePath(const std::string& name) const {
+    const std::string utf8 = File(name);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
+    std::ofstream out(FilePath(name), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
+    std::ifstream in(FilePath(name), std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
