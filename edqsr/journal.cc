@@ -83,7 +83,7 @@ bool DecodeJournal(std::span<const uint8_t> bytes, Journal& journal) {
   return true;
 }
 
-std::string PlayBackJournal(FileSystem& fs, const std::string& savePath) {
+std::string PlayBackJournal(FileSystem& fs, const std::string& savePath, JournalPlayback playback) {
   const std::string journalPath = JournalPath(savePath);
   const std::string save = BaseName(savePath), name = BaseName(journalPath);
   const std::string left = "; it was ignored and left in place";
@@ -118,6 +118,9 @@ std::string PlayBackJournal(FileSystem& fs, const std::string& savePath) {
     for (size_t i = 0; i < now.size() && ours; ++i) ours = now[i] == r.oldBytes[i] || now[i] == r.newBytes[i];
   }
   if (!ours) return name + " does not belong to " + save + " as it is now" + left;
+  if (playback == JournalPlayback::kRefuse)
+    throw FileError(savePath, "a save that was cut off left " + journalPath +
+                                  "; open the file with edqsr (or --set) to undo that save first");
 
   try {
     for (const JournalRegion& r : journal.regions)

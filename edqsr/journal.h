@@ -35,4 +35,8 @@ uint32_t Crc32(std::span<const uint8_t> bytes);
 // Plays back the journal of the saved game at `savePath`, if there is one, before the game is loaded.
 // Returns "" when there was none, else a plain-words notice for the user (played back, or ignored and left
 // because it is cut off or belongs to another file). Throws FileError when the playback itself fails.
-std::string PlayBackJournal(FileSystem& fs, const std::string& savePath);
+// kRefuse: a journal that would be played back is not; the load fails with a FileError saying how to undo
+// that save (for a load that only reads).
+enum class JournalPlayback { kPlayBack, kRefuse };
+std::string PlayBackJournal(FileSystem& fs, const std::string& savePath,
+                            JournalPlayback playback = JournalPlayback::kPlayBack);

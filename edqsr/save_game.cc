@@ -149,9 +149,9 @@ void CloseSaveGame(SaveGame& game) {
   if (file) file->Close();
 }
 
-void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path) {
+void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, JournalPlayback playback) {
   RefuseByName(path);
-  std::string notice = PlayBackJournal(fs, path);
+  std::string notice = PlayBackJournal(fs, path, playback);
   // The new file is opened and checked before the old one is given up, so a refused file changes nothing.
   auto file = std::make_unique<GameFile>(fs, path, FileSystem::Mode::kReadWrite);
   FileIdentity identity = file->Identity();

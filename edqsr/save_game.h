@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "edqsr/journal.h"
 #include "edqsr/record.h"
 #include "platform/files.h"
 
@@ -77,7 +78,8 @@ bool IsLetter(std::string_view text);
 // end: FileError "not a saved game (N bytes, at least 50600 expected)"; the game's own data files by name;
 // programs and archives by their first bytes; anything but a regular file), then closes the file open
 // before and reads the planets.
-void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path);
+void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path,
+                 JournalPlayback playback = JournalPlayback::kPlayBack);
 void LoadEmpireData(SaveGame& game);
 // Reads bytes of a region that a later write may replace (they become the bytes that write expects).
 void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes);

@@ -60,7 +60,7 @@ class OpenSave {
     save.game.backup = backup;
     // A dry run opens the file the way a dump does: it can only read.
     if (dryRun) {
-      LoadReadOnly(readOnly_, path, [&] { LoadEditableSave(save, readOnly_, path); });
+      LoadEditableSave(save, readOnly_, path, JournalPlayback::kRefuse);
     } else {
       LoadEditableSave(save, fs, path);
     }

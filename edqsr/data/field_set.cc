@@ -475,8 +475,8 @@ Assignment ParseAssignment(std::string_view text) {
   return p;
 }
 
-void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path) {
-  LoadPlanets(save.game, fs, path);
+void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path, JournalPlayback playback) {
+  LoadPlanets(save.game, fs, path, playback);
   LoadEmpireData(save.game);
   for (int n = 1; n <= kDesignCount; ++n) {
     DesignCopies copies;

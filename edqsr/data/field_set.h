@@ -33,7 +33,8 @@ struct EditableSave {
 
 // Opens the file for reading and writing with the screens' checks (FileError) and reads every region.
 // `save.game.backup` set beforehand carries over.
-void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path);
+void LoadEditableSave(EditableSave& save, FileSystem& fs, const std::string& path,
+                      JournalPlayback playback = JournalPlayback::kPlayBack);
 
 // An assignment taken apart: what it names and how, before any saved game is read.
 struct Assignment {

@@ -26,16 +26,12 @@ int64_t TableNumber(const std::vector<int16_t>& table, int64_t value, int64_t ou
 
 int ReadOnlyFileSystem::Open(const std::string& path, Mode mode) {
   if (mode != Mode::kCreate) return fs_.Open(path, Mode::kRead);
-  writeRefused_ = true;
   return -EROFS;
 }
 long long ReadOnlyFileSystem::ReadAt(int handle, void* buffer, size_t size, int64_t offset) {
   return fs_.ReadAt(handle, buffer, size, offset);
 }
-long long ReadOnlyFileSystem::WriteAt(int, const void*, size_t, int64_t) {
-  writeRefused_ = true;
-  return -EROFS;
-}
+long long ReadOnlyFileSystem::WriteAt(int, const void*, size_t, int64_t) { return -EROFS; }
 int ReadOnlyFileSystem::Sync(int) { return 0; }
 long long ReadOnlyFileSystem::Size(int handle) { return fs_.Size(handle); }
 int ReadOnlyFileSystem::Close(int handle) { return fs_.Close(handle); }
@@ -45,10 +41,7 @@ int ReadOnlyFileSystem::IdentifyHandle(int handle, FileIdentity& identity) {
 int ReadOnlyFileSystem::IdentifyPath(const std::string& path, FileIdentity& identity) {
   return fs_.IdentifyPath(path, identity);
 }
-int ReadOnlyFileSystem::Remove(const std::string&) {
-  writeRefused_ = true;
-  return -EROFS;
-}
+int ReadOnlyFileSystem::Remove(const std::string&) { return -EROFS; }
 int ReadOnlyFileSystem::SyncDirectory(const std::string&) { return 0; }
 
 SaveData ReadSaveData(GameFile& file, int planetCount) {
@@ -60,22 +53,11 @@ SaveData ReadSaveData(GameFile& file, int planetCount) {
   return data;
 }
 
-void LoadReadOnly(const ReadOnlyFileSystem& readOnly, const std::string& path,
-                  const std::function<void()>& load) {
-  try {
-    load();
-  } catch (const FileError&) {
-    if (!readOnly.WriteRefused()) throw;
-    throw FileError(path, "a save that was cut off left " + JournalPath(path) +
-                              "; open the file with edqsr (or --set) to undo that save first");
-  }
-}
-
 SaveData LoadSaveData(FileSystem& fs, const std::string& path) {
   // The loader's own checks and messages, on a handle that can only read.
   ReadOnlyFileSystem readOnly(fs);
   SaveGame game;
-  LoadReadOnly(readOnly, path, [&] { LoadPlanets(game, readOnly, path); });
+  LoadPlanets(game, readOnly, path, JournalPlayback::kRefuse);
   SaveData data = ReadSaveData(*game.file, game.planetCount);
   data.loadNotice = game.loadNotice;
   CloseSaveGame(game);

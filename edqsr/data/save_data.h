@@ -37,7 +37,7 @@ struct SaveData {
 };
 
 // Passes reads through and refuses every write, creation and removal: a file opened through it is only
-// read.
+// read, whatever the code that opens it would do.
 class ReadOnlyFileSystem : public FileSystem {
  public:
   explicit ReadOnlyFileSystem(FileSystem& fs) : fs_(fs) {}
@@ -51,24 +51,17 @@ class ReadOnlyFileSystem : public FileSystem {
   int IdentifyPath(const std::string& path, FileIdentity& identity) override;
   int Remove(const std::string& path) override;
   int SyncDirectory(const std::string& directory) override;
-  bool WriteRefused() const { return writeRefused_; }
 
  private:
   FileSystem& fs_;
-  bool writeRefused_ = false;
 };
 
 // The whole open file as data.
 SaveData ReadSaveData(GameFile& file, int planetCount);
 
-// Runs `load`, which opens `path` through `readOnly` (kept alive as long as the file is open). A load that
-// would have to write (a journal of a save that was cut off, to be played back) is refused with a
-// FileError that says how to undo that save.
-void LoadReadOnly(const ReadOnlyFileSystem& readOnly, const std::string& path,
-                  const std::function<void()>& load);
-
 // Opens the file read-only with the same checks and messages as the editor's start-up (a FileError for a
-// missing file, a directory, a file too short to be a saved game) and reads it whole.
+// missing file, a directory, a file too short to be a saved game, a journal of a save that was cut off)
+// and reads it whole.
 SaveData LoadSaveData(FileSystem& fs, const std::string& path);
 
 // The display tables as the editor fills them, the game's texts read from the current directory.
