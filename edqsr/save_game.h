@@ -108,3 +108,17 @@ struct Region {
 // throws the FileError; when that fails too the FileError says the file may be damaged and where the backup
 // and the journal are. Regions already holding their new bytes cost no write.
 void WriteRegions(SaveGame& game, std::initializer_list<Region> regions);
+
+// The regions of the file the editor knows, in file order: what the data commands compare, name and
+// write, each by the name they give it. The planet table is its largest extent; a game uses its first
+// planetCount records.
+struct SaveRegion {
+  const char* name;
+  int64_t offset, size;
+};
+inline constexpr SaveRegion kPlanetTable{"planet table", 0, int64_t{kMaxPlanets} * kPlanetRecordSize};
+inline constexpr SaveRegion kTreasuryRegion{"treasury", kReservesOffset, 4};
+inline constexpr SaveRegion kResearchRegion{"research record", kResearchOffset, kResearchRecordSize};
+inline constexpr SaveRegion kDesignTable{"design table", kDesignRegionOffset,
+                                         int64_t{kDesignCount} * kDesignRecordSize};
+inline constexpr SaveRegion kSaveRegions[] = {kPlanetTable, kTreasuryRegion, kResearchRegion, kDesignTable};

@@ -624,9 +624,9 @@ SaveData WithChanges(const SaveData& before, const EditableSave& save) {
   const SaveGame& g = save.game;
   for (int n = 1; n <= g.planetCount; ++n)
     std::copy(g.planets[n].begin(), g.planets[n].end(), after.bytes.begin() + g.planetPositions[n]);
-  SetField(std::span(after.bytes).subspan(static_cast<size_t>(kReservesOffset), 4), Field{0, 4},
+  SetField(std::span(after.bytes).subspan(static_cast<size_t>(kTreasuryRegion.offset), 4), Field{0, 4},
            g.planetaryReserves);
-  std::copy(g.researchRecord.begin(), g.researchRecord.end(), after.bytes.begin() + kResearchOffset);
+  std::copy(g.researchRecord.begin(), g.researchRecord.end(), after.bytes.begin() + kResearchRegion.offset);
   for (int n = 1; n <= kDesignCount; ++n)
     std::copy(save.designs[n].begin(), save.designs[n].end(), after.bytes.begin() + DesignOffset(n));
   return after;
@@ -650,7 +650,7 @@ void WriteChanges(EditableSave& save) {
     for (int n = 1; n <= kDesignCount; ++n)
       designs.insert(designs.end(), save.designs[n].begin(), save.designs[n].end());
   }
-  WriteRegions(g, {Region{0, planets}, Region{kReservesOffset, reserves}, Region{kResearchOffset, research},
-                   Region{kDesignRegionOffset, designs}});
+  WriteRegions(g, {Region{kPlanetTable.offset, planets}, Region{kTreasuryRegion.offset, reserves},
+                   Region{kResearchRegion.offset, research}, Region{kDesignTable.offset, designs}});
   if (!planets.empty()) g.lastRecordPosition = 1 + (g.planetCount - 1) * kPlanetRecordSize;
 }

@@ -22,17 +22,18 @@ struct SaveData {
   std::string loadNotice;  // what the load found worth telling (a journal beside the file)
 
   std::span<const uint8_t> Planet(int n) const {
-    return std::span(bytes).subspan(static_cast<size_t>(n - 1) * kPlanetRecordSize, kPlanetRecordSize);
+    return std::span(bytes).subspan(static_cast<size_t>(kPlanetTable.offset + (n - 1) * kPlanetRecordSize),
+                                    kPlanetRecordSize);
   }
   std::span<const uint8_t> Design(int n) const {
-    return std::span(bytes).subspan(static_cast<size_t>(kDesignRegionOffset + (n - 1) * kDesignRecordSize),
+    return std::span(bytes).subspan(static_cast<size_t>(kDesignTable.offset + (n - 1) * kDesignRecordSize),
                                     kDesignRecordSize);
   }
   std::span<const uint8_t> Research() const {
-    return std::span(bytes).subspan(static_cast<size_t>(kResearchOffset), kResearchRecordSize);
+    return std::span(bytes).subspan(static_cast<size_t>(kResearchRegion.offset), kResearchRecordSize);
   }
   int32_t Treasury() const {
-    return GetField(std::span(bytes).subspan(static_cast<size_t>(kReservesOffset), 4), Field{0, 4});
+    return GetField(std::span(bytes).subspan(static_cast<size_t>(kTreasuryRegion.offset), 4), Field{0, 4});
   }
 };
 

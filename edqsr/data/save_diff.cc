@@ -12,18 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct RegionSpan {
-  const char* name;
-  int64_t begin, end;
-};
-constexpr int64_t kPlanetTableEnd = int64_t{kMaxPlanets} * kPlanetRecordSize;
-constexpr RegionSpan kRegions[] = {
-    {"planet table", 0, kPlanetTableEnd},
-    {"treasury", kReservesOffset, kReservesOffset + 4},
-    {"research record", kResearchOffset, kResearchOffset + kResearchRecordSize},
-    {"design table", kDesignRegionOffset, kDesignRegionOffset + kDesignCount* kDesignRecordSize},
-};
-
 class Differ {
  public:
   Differ(const SaveData& a, const SaveData& b)
@@ -137,7 +125,7 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
   diff.planetsAfter = b.planetCount;
   Differ d(a, b);
 
-  std::vector<std::vector<FieldChange>> perRegion(std::size(kRegions));
+  std::vector<std::vector<FieldChange>> perRegion(std::size(kSaveRegions));
   auto take = [&](size_t region) {
     perRegion[region] = std::move(d.changes);
     d.changes.clear();
@@ -169,11 +157,12 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
 
   const int planets = std::max(a.planetCount, b.planetCount);
   for (int n = 1; n <= planets; ++n)
-    compareRecord(RecordKind::kPlanet, n, int64_t{n - 1} * kPlanetRecordSize);
+    compareRecord(RecordKind::kPlanet, n, kPlanetTable.offset + int64_t{n - 1} * kPlanetRecordSize);
   take(0);
 
   for (const NamedField& nf : NumericFields(RecordKind::kTreasury))
-    d.Number(tables, RecordKind::kTreasury, Change("treasury", 0, "", nf.key), kReservesOffset, nf.field);
+    d.Number(tables, RecordKind::kTreasury, Change("treasury", 0, "", nf.key), kTreasuryRegion.offset,
+             nf.field);
   take(1);
 
   for (int f = 1; f <= kTechFieldCount; ++f) {
@@ -181,17 +170,18 @@ SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& 
         f < static_cast<int>(tables.techFieldNames.size()) ? tables.techFieldNames[f] : "";
     for (const NamedField& nf : NumericFields(RecordKind::kResearch))
       d.Number(tables, RecordKind::kResearch, Change("research", f, TextOf(fieldName), nf.key),
-               kResearchOffset, ResearchElement(nf, f));
+               kResearchRegion.offset, ResearchElement(nf, f));
   }
   take(2);
 
   for (int n = 1; n <= kDesignCount; ++n) compareRecord(RecordKind::kDesign, n, DesignOffset(n));
   take(3);
 
-  for (size_t r = 0; r < std::size(kRegions); ++r) {
+  for (size_t r = 0; r < std::size(kSaveRegions); ++r) {
     for (FieldChange& c : perRegion[r]) diff.changes.push_back(std::move(c));
-    const int64_t other = d.Unexplained(kRegions[r].begin, kRegions[r].end);
-    if (other > 0) diff.otherBytes.push_back({kRegions[r].name, other});
+    const SaveRegion& region = kSaveRegions[r];
+    const int64_t other = d.Unexplained(region.offset, region.offset + region.size);
+    if (other > 0) diff.otherBytes.push_back({region.name, other});
   }
   const int64_t rest = d.Unexplained(0, diff.sizeBefore);
   if (rest > 0) diff.otherBytes.push_back({"rest of the file", rest});
