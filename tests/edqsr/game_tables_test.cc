@@ -225,8 +225,10 @@ TEST(GameTexts, ReadsOnlyWhereTheTextsLieAndNamesAnUnreadableFile) {
   dir.Write("STARMAP.EXE", demo::StarmapFile({{"Whole", "Described"}}));
   dir.Write("RESEARCH.LBX", demo::ResearchFile({"Lenses"}, std::vector<bool>(300, true)));
   dir.Write("CONFIG.QSR", demo::ConfigFile({"Empire"}));
+  // Past 4 GiB but well inside the free space: wine refuses to grow a file beyond what the disk has free,
+  // even a sparse one.
   for (const char* name : {"STARMAP.EXE", "RESEARCH.LBX", "CONFIG.QSR"})
-    std::filesystem::resize_file(dir.File(name), 64ll << 30);
+    std::filesystem::resize_file(dir.File(name), 5ll << 30);
   CountingFs fs;
   GameTables t;
   LoadGameTexts(t, fs, dir.Path());
