@@ -245,6 +245,46 @@ TEST(DataSet, NamesAndSelectors) {
   EXPECT_NE(twice.err.find("designs 1 and 2 are both named"), std::string::npos) << twice.err;
 }
 
+// Values worked out per record: fields, arithmetic, rounding halves to even, the ranges.
+TEST(DataSet, ExpressionsAreWorkedOutPerRecordAndRoundedAsTheScreensRound) {
+  DemoGame g;
+  ASSERT_EQ(
+      Edqsr(g.dir, {"--set", "planet:12.maxPop3=5", "planet:12.maxPop2=7", "planet:12.notes=0", "SAVE1.GAM"})
+          .status,
+      0);
+  struct Case {
+    std::string assignment;
+    std::string key;
+    int expected;
+    std::string note;
+  };
+  const std::vector<Case> cases = {
+      {"actualPop=maxPop3/2", "actualPop", 2, ""},  // 2.5: the even neighbour
+      {"actualPop=maxPop2/2", "actualPop", 4, ""},  // 3.5
+      {"factories=(maxPop3 + 2) * 3 - 1", "factories", 20, ""},
+      {"shield=-maxPop3", "shield", -5, ""},
+      {"missileBases=maxPop3*10000", "missileBases", 32767, "kept in -32768..32767"},
+      {"notes+=9", "notes", 6, "kept in 0..6"},
+      {"planetType=maxPop2", "planetType", 7, ""},
+      {"xpos=1.5e1", "xpos", 15, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ProgramResult r =
+        Edqsr(g.dir, {"--set", "--dry-run", "--format", "json", "planet:12." + c.assignment, "SAVE1.GAM"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json d = Json::parse(r.out);
+    ASSERT_EQ(d["changes"].size(), 1u) << r.out;
+    EXPECT_EQ(d["changes"][0]["field"], c.key);
+    EXPECT_EQ(d["changes"][0]["new"], c.expected);
+    if (c.note.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+    }
+  }
+}
+
 // Each planet command of the screens and its one-line equivalent give the same bytes: on planet 5, whose
 // maximum population is raised so that a factory product passes the 16-bit range.
 TEST(DataSet, EachPlanetCommandHasAnAssignmentThatWritesTheSameBytes) {
