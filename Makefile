@@ -6,8 +6,11 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8027
 
-.PHONY: all packages build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx
+.PHONY: all packages build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx \
+	web serve-web test-web
 
 all: build
 
@@ -95,9 +98,25 @@ test-libcxx:
 	cmake --build build-libcxx -j $(JOBS)
 	cd build-libcxx && ctest --output-on-failure -j $(JOBS)
 
-# The release archives for Linux and Windows in dist/, reproducible (SOURCE_DATE_EPOCH or the last commit).
+# The editor in a web browser: the static site in $(WEB_BUILD)/site (emscripten, and npm for the terminal
+# widget at the lockfile's versions).
+web:
+	JOBS=$(JOBS) web/build $(WEB_BUILD)
+
+# Serves the site on this machine only; open the address it prints in Chromium, Edge or Opera.
+serve-web:
+	@test -f $(WEB_BUILD)/site/index.html || { echo "make serve-web: no site yet: run make web first"; exit 1; }
+	@echo "The editor in a browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+# The site in headless Chromium against the native build, screen by screen and byte by byte.
+test-web: build
+	JOBS=$(JOBS) web/test-web $(BUILD) $(WEB_BUILD)
+
+# The release archives for Linux and Windows in dist/, reproducible (SOURCE_DATE_EPOCH or the last commit);
+# the web site's too once make web has built it.
 dist: build windows
-	tools/make-dist $(BUILD) $(WINDOWS_BUILD) dist
+	tools/make-dist $(BUILD) $(WINDOWS_BUILD) dist $(if $(wildcard $(WEB_BUILD)/site/index.html),$(WEB_BUILD)/site)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-libcxx $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-libcxx $(WINDOWS_BUILD) $(WEB_BUILD)

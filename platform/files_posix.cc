@@ -1,3 +1,5 @@
+#include "platform/files_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -159,7 +161,7 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
   return true;
 }
 
-FileSystem& SystemFileSystem() {
+FileSystem& PosixFileSystem() {
   // Stateless: one shared instance is as good as many.
   static PosixFs fs;
   return fs;

@@ -1,0 +1,11 @@
+#include "platform/signal_hold.h"
+
+// A page has no signals: nothing can end the program between the writes of a save but the tab's closing,
+// which no program can hold back.
+struct HoldEndingSignals::Saved {};
+
+HoldEndingSignals::HoldEndingSignals() {}
+
+HoldEndingSignals::~HoldEndingSignals() {}
+
+void IgnoreFileSizeLimitSignal() {}
