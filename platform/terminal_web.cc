@@ -62,6 +62,8 @@ Terminal::~Terminal() { Restore(); }
 
 void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
   keys_ = description.keys;
+  keyRules_ = DecideKeyRules(environment);
+  keyState_.altAsEighthBit = keyRules_.altAsEighthBit;
   caps_.erasesInBackground = description.erasesInBackground;
   DisplayFacts facts;
   facts.display = Display::kTerminal;
@@ -117,22 +119,26 @@ void Terminal::ReadInput() {
   char buffer[512];
   int n = PageTakeInput(buffer, sizeof buffer);
   input_.append(buffer, static_cast<size_t>(n));
-  if (inputTap_ && n > 0) inputTap_(std::string_view(buffer, static_cast<size_t>(n)));
 }
 
-KeyCode Terminal::ReadKey() {
+KeyCode Terminal::ReadKey() { return NextKey(false); }
+
+KeyCode Terminal::ReadTextKey() { return NextKey(true); }
+
+KeyCode Terminal::NextKey(bool text) {
   for (;;) {
     if (!input_.empty()) {
-      DecodedKey d = DecodeKey(input_, false, keys_);
+      DecodedKey d = DecodeKey(input_, false, keys_, keyRules_);
       if (d.status == DecodedKey::kNeedMore) {
         Wait w = WaitInput(kEscInterval);
         if (w == Wait::kInput) {
           ReadInput();
           continue;
         }
-        d = DecodeKey(input_, true, keys_);
+        d = DecodeKey(input_, true, keys_, keyRules_);
       }
       input_.erase(0, d.consumed);
+      d = ForScreen(d, text, keyState_);
       if (d.status == DecodedKey::kKey && !tooSmall_) return d.key;
       continue;
     }
