@@ -38,7 +38,11 @@
   let waitsForKey = false;  // the program waits for a key with no time limit
   let writing = 0;       // frames handed to the terminal and not yet drawn into its buffer
 
+  // For the figures: the page's time to its first frame, and from each key to the frame it brought.
+  const timing = { firstFrame: null, keyAt: null, keyToFrame: [] };
+
   function type(bytes) {
+    if (timing.keyAt === null) timing.keyAt = performance.now();
     for (const b of bytes) input.push(b);
     if (wakeInput) wakeInput(1);
   }
@@ -208,7 +212,15 @@
     files,
     write(bytes) {
       ++writing;
-      term.write(bytes, () => { --writing; });
+      term.write(bytes, () => {
+        --writing;
+        const now = performance.now();
+        if (timing.firstFrame === null) timing.firstFrame = now;
+        if (timing.keyAt !== null && writing === 0) {
+          timing.keyToFrame.push(now - timing.keyAt);
+          timing.keyAt = null;
+        }
+      });
     },
     cols() { return term.cols; },
     rows() { return term.rows; },
@@ -284,6 +296,7 @@
         'Working on a copy: changed files are offered for download after each save.');
     // For tests and the figures: the widget, and whether everything typed was taken and drawn.
     window.edqsrTerminal = term;
+    window.edqsrTiming = timing;
     window.edqsrIdle = () => input.length === 0 && waitsForKey && writing === 0;
     Module.callMain([]);
   }
