@@ -208,9 +208,9 @@ void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {
 
 void LoadEmpireData(SaveGame& game) {
   uint8_t reserves[4];
-  ReadRegion(game, kReservesOffset, reserves);
+  ReadRegion(game, kTreasuryRegion.offset, reserves);
   game.planetaryReserves = GetField(reserves, Field{0, 4});
-  ReadRegion(game, kResearchOffset, game.researchRecord);
+  ReadRegion(game, kResearchRegion.offset, game.researchRecord);
 }
 
 void WritePlanets(SaveGame& game) {
@@ -221,7 +221,7 @@ void WritePlanets(SaveGame& game) {
   for (int i = 1; i <= game.planetCount; ++i)
     std::copy(game.planets[i].begin(), game.planets[i].end(),
               region.begin() + static_cast<ptrdiff_t>(game.planetPositions[i]));
-  WriteRegions(game, {Region{0, region}});
+  WriteRegions(game, {Region{kPlanetTable.offset, region}});
   game.lastRecordPosition = 1 + (game.planetCount - 1) * kPlanetRecordSize;
 }
 
@@ -229,7 +229,8 @@ void WriteEmpireData(SaveGame& game) {
   if (!game.file) throw FileError("", "no saved game is open");
   uint8_t reserves[4];
   SetField(reserves, Field{0, 4}, game.planetaryReserves);
-  WriteRegions(game, {Region{kReservesOffset, reserves}, Region{kResearchOffset, game.researchRecord}});
+  WriteRegions(
+      game, {Region{kTreasuryRegion.offset, reserves}, Region{kResearchRegion.offset, game.researchRecord}});
 }
 
 void WriteRegions(SaveGame& game, std::initializer_list<Region> regions) {

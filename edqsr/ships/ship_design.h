@@ -57,7 +57,7 @@ struct DesignCopies {
 
 // The six designs, back to back; nothing else addresses a design.
 struct DesignRegion {
-  static constexpr int64_t kOffset = kDesignRegionOffset;
+  static constexpr int64_t kOffset = kDesignTable.offset;
   static constexpr int kCount = kDesignCount;
   static constexpr int64_t kEnd = kOffset + kCount * kDesignRecordSize;
 };
