@@ -47,7 +47,7 @@ constexpr size_t kTextWindow = 64 * 1024;
 // fewer. A file that cannot be read reads as empty and is named in `problems`.
 // Not zero-filled first: every byte kept is read.
 KnownBytes ReadGameFile(FileSystem& fs, const std::string& directory, const char* name, size_t offset,
-                        size_t size, std::vector<std::string>& problems) {
+                        size_t size, std::vector<std::string>& problems, bool* missing = nullptr) {
   std::string path = FindInDirectoryNoCase(directory, name);
   KnownBytes bytes;
   try {
@@ -61,8 +61,11 @@ KnownBytes ReadGameFile(FileSystem& fs, const std::string& directory, const char
     file.Close();
   } catch (const FileError& e) {
     bytes.clear();
-    if (e.Message() != ErrorText(ENOENT))
+    if (e.Message() != ErrorText(ENOENT)) {
       problems.push_back(path + " cannot be read (" + e.Message() + "); its texts are left out");
+    } else if (missing) {
+      *missing = true;
+    }
   }
   return bytes;
 }
@@ -176,12 +179,13 @@ void LoadStaticTables(GameTables& t) {
 }
 
 void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& directory) {
+  tables.starmapMissing = tables.researchMissing = false;
   tables.specialNames.assign(kSpecialCount + 1, "");
   tables.specialTexts.assign(kSpecialCount + 1, "");
   tables.specialNames[0] = "No Special";
   tables.specialTexts[0] = "Nothing";
-  KnownBytes starmap =
-      ReadGameFile(fs, directory, kStarmapFile, kSpecialTextsOffset, kTextWindow, tables.problems);
+  KnownBytes starmap = ReadGameFile(fs, directory, kStarmapFile, kSpecialTextsOffset, kTextWindow,
+                                    tables.problems, &tables.starmapMissing);
   TextReader specials(starmap, 0);
   for (int i = 1; i <= kSpecialCount; ++i) {
     tables.specialNames[i] = specials.Next();
@@ -191,7 +195,8 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
   // The slots come first, then the names.
   static_assert(kTechSlotsOffset + kTechSlotCount * kTechSlotSize <= kTechNamesOffset);
   KnownBytes research = ReadGameFile(fs, directory, kResearchFile, kTechSlotsOffset,
-                                     kTechNamesOffset - kTechSlotsOffset + kTextWindow, tables.problems);
+                                     kTechNamesOffset - kTechSlotsOffset + kTextWindow, tables.problems,
+                                     &tables.researchMissing);
   tables.techNames.assign(kTechNameCount + 1, "");
   TextReader names(research, kTechNamesOffset - kTechSlotsOffset);
   for (int i = 1; i <= kTechNameCount; ++i) tables.techNames[i] = names.Next();
@@ -203,6 +208,19 @@ void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& direct
     size_t at = static_cast<size_t>(m - 1) * kTechSlotSize;
     if (at < research.size() && research[at] != kNoTechnology) tables.techIndex[m] = ++n;
   }
+}
+
+std::string MissingGameTextsNotice(const GameTables& tables, const std::string& directory) {
+  if (!tables.starmapMissing && !tables.researchMissing) return "";
+  const bool both = tables.starmapMissing && tables.researchMissing;
+  const std::string files = both                    ? std::string(kStarmapFile) + " and " + kResearchFile
+                            : tables.starmapMissing ? kStarmapFile
+                                                    : kResearchFile;
+  const std::string lost = both                    ? "the special devices' and the technologies' names are"
+                           : tables.starmapMissing ? "the special devices' names and texts are"
+                                                   : "the technologies' names are";
+  return "the game's " + files + (both ? " are" : " is") + " not in " + AbsolutePath(directory) + ", so " +
+         lost + " unknown (start edqsr in the game's directory)";
 }
 
 void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory) {

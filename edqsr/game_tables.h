@@ -26,6 +26,10 @@ inline constexpr uint8_t kNoTechnology = 255;  // first byte of an empty slot
 struct GameTables {
   // Data files that exist but could not be read, in plain words naming them (their texts stay empty).
   std::vector<std::string> problems;
+  // The game's data files that were not found: the special devices' names and texts (starmap.exe) or the
+  // technologies' names (research.lbx) are then unknown, not empty.
+  bool starmapMissing = false;
+  bool researchMissing = false;
   // Saved-game names 1-8, each 20 characters; a slot no name was read into holds 20 zero bytes.
   std::array<std::string, 9> configNames{};
 
@@ -68,5 +72,7 @@ void LoadStaticTables(GameTables& tables);
 // Reads "starmap.exe" and "research.lbx" from `directory` (names matched without regard to case).
 // Missing or short files give empty texts.
 void LoadGameTexts(GameTables& tables, FileSystem& fs, const std::string& directory);
+// What to tell when data files were not found in `directory`: which, and what is left out; "" for none.
+std::string MissingGameTextsNotice(const GameTables& tables, const std::string& directory);
 // Reads "config.qsr" from `directory`.
 void ReadConfigNames(GameTables& tables, FileSystem& fs, const std::string& directory);

@@ -145,6 +145,8 @@ void StartUp(Editor& ed, const std::string& commandLineName, const MenuActions& 
   ProgressStep(s, 4, "Loading Internal Data", "Loaded- Internal Data", [&] { LoadStaticTables(ed.tables); });
   ProgressStep(s, 5, "Loading Game Data", "Loaded- Game Data",
                [&] { LoadGameTexts(ed.tables, ed.fs, ed.directory); });
+  const std::string missing = MissingGameTextsNotice(ed.tables, ed.directory);
+  if (!missing.empty()) TellUser(ed, missing);
   for (const std::string& problem : ed.tables.problems) TellUser(ed, problem);
   ed.tables.problems.clear();
 

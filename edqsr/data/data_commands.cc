@@ -150,11 +150,12 @@ RunOutcome RunDump(const Call& c) {
   }
   if (format == "csv" && !table) return BadLine("--format csv needs --table planets, designs or research");
   const GameTables tables = LoadDataTables(c.fs);
+  const std::string missing = MissingGameTextsNotice(tables, ".");
   const SaveData save = LoadSaveData(c.fs, ResolvePathNoCase(c.names.back()));
   try {
     return RunOutcome{
         0, format == "csv" ? DumpCsv(tables, save, *table, selection) : DumpJson(tables, save, selection),
-        Told({&save.loadNotice})};
+        Told({&missing, &save.loadNotice})};
   } catch (const DumpRefused& e) {
     return Failed(2, e.what());
   }
@@ -167,6 +168,7 @@ RunOutcome RunDiff(const Call& c) {
   if (int(c.o.stat) + int(c.o.nameOnly) + int(c.o.quiet) + int(!c.o.format.empty()) > 1)
     return BadLine("--format, --stat, --name-only and --quiet go one at a time");
   const GameTables tables = LoadDataTables(c.fs);
+  const std::string missing = MissingGameTextsNotice(tables, ".");
   const SaveData before = LoadSaveData(c.fs, ResolvePathNoCase(c.names[0]));
   const SaveData after = LoadSaveData(c.fs, ResolvePathNoCase(c.names[1]));
   const SaveDiff diff = DiffSaves(tables, before, after);
@@ -178,7 +180,7 @@ RunOutcome RunDiff(const Call& c) {
   } else if (!c.o.quiet) {
     out = Report(c.o, diff);
   }
-  return RunOutcome{diff.Equal() ? 0 : 1, out, Told({&before.loadNotice, &after.loadNotice})};
+  return RunOutcome{diff.Equal() ? 0 : 1, out, Told({&missing, &before.loadNotice, &after.loadNotice})};
 }
 
 bool IsAssignment(const std::string& text) {
@@ -235,11 +237,12 @@ RunOutcome RunSet(const Call& c) {
   if (IsAssignment(c.names.back()))
     return BadLine("the saved game goes last, after the assignments: " + c.names.back());
   const GameTables tables = LoadDataTables(c.fs);
+  const std::string missing = MissingGameTextsNotice(tables, ".");
   const std::string path = ResolvePathNoCase(c.names.back());
   OpenSave open(c.fs, path, c.backup, c.o.dryRun);
   const SaveData before = ReadSaveData(*open.save.game.file, open.save.game.planetCount);
   RunOutcome o;
-  o.err = Told({&open.save.game.loadNotice});
+  o.err = Told({&missing, &open.save.game.loadNotice});
   std::vector<std::string> notes;
   for (const Assignment& a : assignments) {
     try {
@@ -265,11 +268,12 @@ RunOutcome RunApply(const Call& c) {
     return BadLine(c.names[0] + ": " + e.Message());
   }
   const GameTables tables = LoadDataTables(c.fs);
+  const std::string missing = MissingGameTextsNotice(tables, ".");
   const std::string path = ResolvePathNoCase(c.names[1]);
   OpenSave open(c.fs, path, c.backup, c.o.dryRun);
   const SaveData before = ReadSaveData(*open.save.game.file, open.save.game.planetCount);
   RunOutcome o;
-  o.err = Told({&open.save.game.loadNotice});
+  o.err = Told({&missing, &open.save.game.loadNotice});
   std::vector<std::string> notes;
   std::vector<std::string> mismatches;
   try {

@@ -148,8 +148,13 @@ bool HasValueNames(RecordKind kind, std::string_view key) {
 
 std::optional<std::string> ValueName(const GameTables& tables, RecordKind kind, std::string_view key,
                                      int64_t value, int techField) {
-  if (kind == RecordKind::kResearch && key == "tech")
+  // Names from a data file that was not found are unknown: no name rather than a stand-in.
+  if (kind == RecordKind::kResearch && key == "tech") {
+    if (tables.researchMissing && value >= 1 && value <= kTechLevelsPerField) return std::nullopt;
     return TextOf(TechLabel(tables, techField, static_cast<int>(value)));
+  }
+  if (tables.starmapMissing && kind == RecordKind::kDesign && key.starts_with("special") && value != 0)
+    return std::nullopt;
   const std::vector<std::string>* table = NameTable(tables, kind, key);
   if (!table || value < 0 || value >= static_cast<int64_t>(table->size())) return std::nullopt;
   if (ShownAsNone(kind, key, value)) return std::string(kNoneShown);

@@ -289,3 +289,45 @@ TEST_F(StartUpTest, AReadOnlySavedGameChosenWithF12LeavesTheOpenOneAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the game's data files the start-up says so once, before the menu, naming what is left out.
+TEST_F(StartUpTest, MissingGameDataFilesAreToldOnceBeforeTheMenu) {
+  struct Case {
+    std::vector<const char*> removed;
+    const char* told;  // "" for nothing
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"STARMAP.EXE"},
+       "the game's starmap.exe is not in DIR, so the special devices' names and texts are unknown"},
+      {{"RESEARCH.LBX"}, "the game's research.lbx is not in DIR, so the technologies' names are unknown"},
+      {{"STARMAP.EXE", "RESEARCH.LBX"},
+       "the game's starmap.exe and research.lbx are not in DIR, so the special devices' and the "
+       "technologies' "
+       "names are unknown"},
+  };
+  for (const Case& c : cases) {
+    TempDir here;
+    demo::WriteDemoGame(here.Path());
+    for (const char* name : c.removed) std::filesystem::remove(here.File(name));
+    HeadlessConsole console;
+    Editor e(console.console, SystemFileSystem());
+    e.directory = here.Path();
+    try {
+      StartUp(e, "SAVE1.GAM", actions);
+    } catch (const KeysExhausted&) {
+    }
+    std::string told = c.told;
+    if (size_t at = told.find("DIR"); at != std::string::npos) told.replace(at, 3, AbsolutePath(here.Path()));
+    if (told.empty()) {
+      EXPECT_EQ(e.notes, "");
+    } else {
+      EXPECT_EQ(e.notes, told + " (start edqsr in the game's directory)\n");
+    }
+    EXPECT_EQ(RowUtf8(e.Screen(), 5, 1, 14), "[Enter]=Edit P") << "then the menu";
+  }
+}
+
+}  // namespace

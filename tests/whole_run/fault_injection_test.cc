@@ -202,7 +202,12 @@ TEST(FaultProgram, AWriteBeyondTheFileSizeLimitIsUndoneWithTheMessageAndStatus1)
     EXPECT_EQ(r.status, 1);
     std::string message = c.message;
     if (message.find("nothing was written") == std::string::npos) message += undone;
-    EXPECT_EQ(r.err, "edqsr: S.GAM: " + message + "\n");
+    // No game data files here: the start-up says so first.
+    EXPECT_EQ(r.err,
+              "edqsr: the game's starmap.exe and research.lbx are not in " + dir.Path() +
+                  ", so the special devices' and the technologies' names are unknown (start edqsr in the "
+                  "game's directory)\nedqsr: S.GAM: " +
+                  message + "\n");
     EXPECT_EQ(dir.Read(kSave), old);
     for (const char* side : {"S.GAM.journal", "S.GAM.bak"})
       EXPECT_FALSE(std::filesystem::exists(dir.File(side))) << side;

@@ -809,3 +809,49 @@ TEST(DataReadme, ExamplesRunAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the game's data files the dump gives no name where they would give one, and says why on stderr;
+// the names built into the program stay.
+TEST(DataDump, NamesFromMissingDataFilesAreNullAndSaidSo) {
+  DemoGame g;
+  const Json with = Dump(g.dir, "SAVE1.GAM");
+  std::filesystem::remove(g.dir.File("STARMAP.EXE"));
+  std::filesystem::remove(g.dir.File("RESEARCH.LBX"));
+  ProgramResult r = Edqsr(g.dir, {"--dump", "SAVE1.GAM"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "edqsr: the game's starmap.exe and research.lbx are not in " + g.dir.Path() +
+                ", so the special devices' and the technologies' names are unknown (start edqsr in the "
+                "game's directory)\n");
+  const Json without = Json::parse(r.out);
+  int nulls = 0;
+  for (int f = 0; f < 6; ++f) {
+    const Json& a = with["research"][f];
+    const Json& b = without["research"][f];
+    const int tech = a["tech"];
+    if (tech >= 1 && tech <= 50) {
+      EXPECT_TRUE(b["techName"].is_null()) << f;
+      ++nulls;
+    } else {
+      EXPECT_EQ(b["techName"], a["techName"]) << "built in: " << a["techName"];
+    }
+  }
+  for (int n = 0; n < kDesignCount; ++n) {
+    for (const char* key : {"special1", "special2", "special3"}) {
+      const Json& a = with["designs"][n];
+      const Json& b = without["designs"][n];
+      if (a[key] != 0) {
+        EXPECT_TRUE(b[std::string(key) + "Name"].is_null()) << n << key;
+        ++nulls;
+      } else {
+        EXPECT_EQ(b[std::string(key) + "Name"], a[std::string(key) + "Name"]);
+      }
+    }
+    EXPECT_EQ(without["designs"][n]["armourName"], with["designs"][n]["armourName"]);
+  }
+  EXPECT_GT(nulls, 0) << "the demo game names something from each file";
+}
+
+}  // namespace
