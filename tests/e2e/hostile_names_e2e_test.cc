@@ -58,7 +58,6 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   dir.Write("CONFIG.QSR", demo::ConfigFile({evilName, "Second Dawn"}));
   // tmux may report a dead pane without its status: the shell records it.
   TmuxSession t(ShellQuote(EDQSR_BINARY) + "; echo $? > status.txt", dir.Path());
-  const std::string titleBefore = t.Tmux("display-message -p -t main '#{pane_title}'");
   ASSERT_TRUE(t.WaitFor("SAVE1   .GAM")) << t.Tmux("capture-pane -p");
   for (const Hostile& h : kHostile) {
     EXPECT_TRUE(ScreenHas(t, "\xE2\x95\x91" + Cp437StringToUtf8(h.shown) + " - "))
@@ -67,9 +66,9 @@ TEST(HostileNames, ControlBytesInFileNamesAreShownAsGlyphsAndNeverSent) {
   }
   EXPECT_TRUE(ScreenHas(t, Cp437StringToUtf8(kHostile[0].shown + " - " + evilName)))
       << t.Tmux("capture-pane -p");
-  // Nothing was cleared, moved or retitled.
+  // Nothing was cleared or moved, and the window title is the editor's own, not the name's.
   EXPECT_EQ(t.Capture().at(0).rfind("Quasarch Editor", 0), 0u) << t.Tmux("capture-pane -p");
-  EXPECT_EQ(t.Tmux("display-message -p -t main '#{pane_title}'"), titleBefore);
+  EXPECT_EQ(t.Tmux("display-message -p -t main '#{pane_title}'"), "edqsr\n");
 
   // The first in name order is the one starting with Esc [; its name on the menu is glyphs too.
   t.SendKeys({"Home", "Enter"});
