@@ -53,7 +53,7 @@ TEST(Cp437, Utf8ShownKeepsOneCellPerCharacter) {
       {"M\u00FCnze\u00C9.GAM", "M\x81nze\x90.GAM"},
       {"\u661F\u00E9.gam", "?\x82.gam"},  // a letter without one: the stand-in, one cell
       {"a\u20ACb", "a?b"},
-      {"bad\xff\xc3", "bad??"},      // bytes that are not UTF-8, one stand-in each
+      {"bad\xff\xc3", "bad??"},            // bytes that are not UTF-8, one stand-in each
       {"tab\there\x1b", "tab\there\x1b"},  // control characters: their bytes, shown as the PC's glyphs
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437Shown(c.utf8), c.shown) << c.utf8;
