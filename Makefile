@@ -69,7 +69,7 @@ uninstall:
 	sed -n 's|^\(.*/\(doc\|share\)/edqsr\)/.*|$(DESTDIR)\1|p' $(BUILD)/install_manifest.txt | sort -u | xargs -d '\n' -r rmdir --ignore-fail-on-non-empty --
 	rm -f $(BUILD)/install_manifest.txt
 
-# The Debian package and the .tar.gz, in $(BUILD).
+# The Debian package, in $(BUILD) (the release archives: make dist).
 package: build
 	cd $(BUILD) && cpack
 
