@@ -3,6 +3,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# The generator's own file is written last: a configure that failed half way runs again.
+GENERATED := $(if $(GENERATOR),build.ninja,Makefile)
+# Builds in fresh folders reuse what another build compiled the same way.
+CCACHE := $(shell command -v ccache >/dev/null 2>&1 && echo -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 DEMO_DIR := $(BUILD)/demo
 PREFIX ?= /usr/local
 WINDOWS_BUILD ?= build-windows
@@ -19,10 +23,9 @@ NEED ?= run
 packages:
 	@tools/need-packages $(NEED)
 
-# The generator's own file is written last: a configure that failed half way runs again.
-CONFIGURED := $(BUILD)/$(if $(GENERATOR),build.ninja,Makefile)
+CONFIGURED := $(BUILD)/$(GENERATED)
 $(CONFIGURED): | packages
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: $(CONFIGURED)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,24 +40,24 @@ run: $(CONFIGURED)
 test: NEED = test
 test: $(CONFIGURED)
 	@test -f $(BUILD)/tests/configured || cmake $(BUILD) >/dev/null
-	@test -f $(BUILD)/tests/configured || { echo "make test: GoogleTest was not found: the tests cannot be built"; exit 1; }
+	@test -f $(BUILD)/tests/configured || { echo "make test: $(BUILD) has no tests (GoogleTest not found, or EDQSR_TESTS=OFF)"; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_SANITIZE=ON
+$(ASAN_BUILD)/$(GENERATED):
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_SANITIZE=ON
 
-test-asan: $(ASAN_BUILD)/CMakeCache.txt
+test-asan: $(ASAN_BUILD)/$(GENERATED)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench:
-	cmake -S . -B build-bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DEDQSR_BENCH=ON -DEDQSR_TESTS=OFF
+	cmake -S . -B build-bench $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Release -DEDQSR_BENCH=ON -DEDQSR_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@if [ -x bench/run ]; then bench/run build-bench; fi
 
 fuzz:
-	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_FUZZ=ON -DEDQSR_TESTS=OFF
+	CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_FUZZ=ON -DEDQSR_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	@if [ -x fuzz/run ]; then fuzz/run build-fuzz $${FUZZ_SECONDS:-60}; fi
 
@@ -79,21 +82,21 @@ compat: build
 	tools/compat/run $(BUILD)
 
 # Windows: edqsr.exe cross-built with mingw-w64, one file that needs no DLLs beyond the system's.
-$(WINDOWS_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+$(WINDOWS_BUILD)/$(GENERATED):
+	cmake -S . -B $(WINDOWS_BUILD) $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/mingw-w64-x86_64.cmake)
 
-windows: $(WINDOWS_BUILD)/CMakeCache.txt
+windows: $(WINDOWS_BUILD)/$(GENERATED)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target edqsr
 
 # The unit tests, a headless run and a whole-program run under wine.
-test-windows: build $(WINDOWS_BUILD)/CMakeCache.txt
+test-windows: build $(WINDOWS_BUILD)/$(GENERATED)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	tests/wine/run $(WINDOWS_BUILD) $(BUILD)
 
 # The POSIX build with clang and its own C++ library (as on macOS and the BSDs); GoogleTest built alongside.
 test-libcxx:
-	CC=clang CXX=clang++ cmake -S . -B build-libcxx $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B build-libcxx $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DEDQSR_GTEST_FROM_SOURCE=ON
 	cmake --build build-libcxx -j $(JOBS)
 	cd build-libcxx && ctest --output-on-failure -j $(JOBS)
