@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
+#include "platform/terminal_decisions.h"
+#include "recorded_keys.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,6 +75,24 @@ TEST_F(TerminfoTest, MissingEntryAndEntryWithoutCursorAddressing) {
   EXPECT_FALSE(nocup.erasesInBackground);
   EXPECT_EQ(nocup.colours, 8);
   EXPECT_TRUE(nocup.keys.empty());
+}
+
+// Every key the kit recorded, decoded as the program decodes it in that terminal: its entry's key strings
+// (where this system has the entry), the rules its TERM decides, each read on its own.
+TEST(RecordedKeys, ReadAsTheProgramReadsThemInEachTerminal) {
+  std::map<std::string, TerminalDescription> entries;
+  for (const RecordedKey& r : kRecordedKeys) {
+    auto [entry, fresh] = entries.try_emplace(r.term);
+    if (fresh) entry->second = LoadTerminalDescription(r.term);
+    TerminalEnvironment environment;
+    environment.term = r.term;
+    const KeyRules rules = DecideKeyRules(environment);
+    std::vector<KeyCode> keys;
+    for (std::string_view read : r.reads) {
+      for (KeyCode k : DecodeKeys(read, entry->second.keys, rules)) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, r.codes) << r.terminal << " (TERM=" << r.term << "): " << r.key;
+  }
 }
 
 }  // namespace
