@@ -256,25 +256,31 @@ async function main() {
       const name = 'concurrent-change';
       await openOn(page, url, original);
       await typeScript(page, 'Enter Enter F12');
-      const saved = (await webScreen(page)).join('\n').match(/File:(\S+)/);
-      const gameName = saved ? saved[1] : 'SAVE1.GAM';
-      const rewritten = Buffer.from(original[gameName]);
-      rewritten[10] ^= 0xff;
-      await page.evaluate(async (name, base64) => {
+      // Every saved game rewritten, so the one open is among them whichever the picker proposed.
+      const rewritten = {};
+      for (const [n, bytes] of Object.entries(original)) {
+        if (!/\.gam$/i.test(n)) continue;
+        rewritten[n] = Buffer.from(bytes);
+        rewritten[n][10] ^= 0xff;
+      }
+      await page.evaluate(async (entries) => {
         const root = await navigator.storage.getDirectory();
-        const w = await (await root.getFileHandle(name)).createWritable();
-        await w.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-        await w.close();
-      }, gameName, rewritten.toString('base64'));
+        for (const [n, base64] of entries) {
+          const w = await (await root.getFileHandle(n)).createWritable();
+          await w.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+          await w.close();
+        }
+      }, Object.entries(rewritten).map(([n, b]) => [n, b.toString('base64')]));
       await typeScript(page, 'Alt-S');
       const screen = (await webScreen(page)).join('\n');
       if (!/another program/.test(screen)) failures.push(`${name}: no box about the other program's change:\n${screen}`);
       const now = await privateFolder(page);
-      if (!now[gameName] || !now[gameName].equals(rewritten)) failures.push(`${name}: the editor wrote into ${gameName}`);
+      for (const [n, bytes] of Object.entries(rewritten))
+        if (!now[n] || !now[n].equals(bytes)) failures.push(`${name}: the editor wrote into ${n}`);
       console.log(`${name}: checked`);
     }
 
-    // Quit from the main menu: the program ends with status 0.
+    // Quit from the main menu: the program ends and gives the terminal back.
     {
       await openOn(page, url, original);
       await typeScript(page, 'Enter Esc');
