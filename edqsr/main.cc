@@ -10,6 +10,7 @@
 
 #include "edqsr/app/editor_menu.h"
 #include "edqsr/data/data_commands.h"
+#include "edqsr/data/restore.h"
 #include "edqsr/editor.h"
 #include "edqsr/headless_run.h"
 #include "edqsr/key_help.h"
@@ -38,11 +39,13 @@ std::string ReadStandardInput() {
 
 const char kUsage[] =
     "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
-    "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n";
+    "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n"
+    "       edqsr --restore SAVEFILE [COPY]\n";
 const char kVersion[] = "edqsr (Quasarch Editor) " EDQSR_VERSION "\n";
 const char kHelp[] =
     "usage: edqsr [SAVEFILE]\n       edqsr --keys SCRIPT [--screen] [SAVEFILE]\n"
     "       edqsr --dump SAVEFILE | --diff OLD NEW | --set FIELD=VALUE ... SAVEFILE\n"
+    "       edqsr --restore SAVEFILE [COPY]\n"
     "\n"
     "Quasarch Editor: edits a saved game of Quasarch in place.\n"
     "Run it in the game's directory. Without SAVEFILE it lists the saved games\n"
@@ -59,7 +62,13 @@ const char kHelp[] =
     "Options:\n"
     "  --help       show this text; --help keys: every key of every screen\n"
     "  --version    show the version\n"
-    "  --no-backup  make no copy NAME.bak of the saved game before its first change\n"
+    "  --no-backup  make no backup copy before the first change of a run\n"
+    "  --backups N  keep the newest N copies of each saved game (10) and its oldest,\n"
+    "               in the folder edqsr-backups beside the saved games\n"
+    "  --restore SAVEFILE [COPY]\n"
+    "               list the copies of SAVEFILE, their times and how each differs;\n"
+    "               with COPY (its number or name) put that copy back whole, what\n"
+    "               SAVEFILE holds now becoming a copy first\n"
     "\n"
     "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command\n"
     "line. The manual page: man edqsr.\n";
@@ -67,6 +76,7 @@ const char kHelp[] =
 struct RunOptions {
   std::string commandLineName;
   bool backup = true;
+  int backupsKept = kDefaultBackupsKept;
   bool interactive = false;
 };
 
@@ -75,6 +85,7 @@ struct RunOptions {
 int RunEditor(Console& console, const RunOptions& options, std::string& notes, std::string& unsaved) {
   Editor ed(console, SystemFileSystem());
   ed.save.backup = options.backup;
+  ed.save.backupsKept = options.backupsKept;
   ed.interactive = options.interactive;
   // However the run ends, a person is told what was not written; the console outlives the editor.
   struct KeepNotes {
@@ -151,6 +162,18 @@ RunOutcome RunCaught(Console& console, const RunOptions& options) {
   return o;
 }
 
+// Prints what the run ends with and returns its status. Output that cannot be written (a full disk, a
+// closed pipe or stream) is an error of its own: status 2, said on stderr where that still can be written.
+int Ended(int status, const std::string& out, const std::string& err = "") {
+  int outFailed = PrintOut(out);
+  int errFailed = PrintError(err);
+  if (outFailed) {
+    PrintError(ErrorLine("cannot write to standard output (" + ErrorText(outFailed) + ")"));
+    return 2;
+  }
+  return errFailed ? 2 : status;
+}
+
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
@@ -166,7 +189,9 @@ int main(int systemArgc, char** systemArgv) {
   RunOptions options;
   // Past the file size limit a write fails with an error (and the save is undone) instead of the kill.
   IgnoreFileSizeLimitSignal();
+  IgnoreBrokenPipeSignal();
   DataCommand data;
+  bool restore = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (!optionsDone && a == "--") {
@@ -174,51 +199,58 @@ int main(int systemArgc, char** systemArgv) {
     } else if (!optionsDone && (a == "--help" || a == "-h")) {
       if (i + 1 < argc && argv[i + 1][0] != '-') {
         const std::string topic = argv[i + 1];
-        if (topic != "keys") {
-          PrintError(ErrorLine("no help on " + topic + "; edqsr --help keys lists every key") + kUsage);
-          return 2;
-        }
-        PrintOut(KeyReferenceText());
-        return 0;
+        if (topic != "keys")
+          return Ended(2, "",
+                       ErrorLine("no help on " + topic + "; edqsr --help keys lists every key") + kUsage);
+        return Ended(0, KeyReferenceText());
       }
-      PrintOut(std::string(kHelp) + "\n" + KeySummaryText() + "\n" + HeadlessHelp() + "\n" + DataHelp());
-      return 0;
+      return Ended(0,
+                   std::string(kHelp) + "\n" + KeySummaryText() + "\n" + HeadlessHelp() + "\n" + DataHelp());
     } else if (!optionsDone && a == "--version") {
-      PrintOut(kVersion);
-      return 0;
+      return Ended(0, kVersion);
+    } else if (!optionsDone && a == "--restore") {
+      restore = true;
     } else if (!optionsDone && a == "--no-backup") {
       options.backup = false;
+    } else if (!optionsDone && (a == "--backups" || a.starts_with("--backups="))) {
+      std::string n = a.size() > 9 ? a.substr(10) : i + 1 < argc ? argv[++i] : "";
+      if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string::npos ||
+          std::stoi(n) < 1) {
+        return Ended(2, "", ErrorLine("--backups takes a number of copies from 1 to 999") + kUsage);
+      }
+      options.backupsKept = std::stoi(n);
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && data.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
-      PrintError(ErrorLine("unknown option " + a) + kUsage);
-      return 2;
+      return Ended(2, "", ErrorLine("unknown option " + a) + kUsage);
     } else {
       names.push_back(a);
     }
   }
+  if (restore) {
+    if (data.Requested() || headless.Requested() || names.empty() || names.size() > 2)
+      return Ended(2, "", ErrorLine("--restore takes a saved game and, to restore one, a copy") + kUsage);
+    RunOutcome o = RestoreCommand(SystemFileSystem(), ResolvePathNoCase(names[0]),
+                                  names.size() > 1 ? names[1] : "", options.backupsKept);
+    return Ended(o.status, o.out, o.err);
+  }
   if (data.Requested()) {
     if (headless.Requested()) {
-      PrintError(ErrorLine("--keys and --screen do not go with --dump, --diff or --set") + kUsage);
-      return 2;
+      return Ended(2, "", ErrorLine("--keys and --screen do not go with --dump, --diff or --set") + kUsage);
     }
-    RunOutcome o = data.Run(SystemFileSystem(), names, options.backup, ReadStandardInput);
-    PrintOut(o.out);
-    PrintError(o.err);
-    return o.status;
+    RunOutcome o =
+        data.Run(SystemFileSystem(), names, options.backup, ReadStandardInput, options.backupsKept);
+    return Ended(o.status, o.out, o.err);
   }
   if (names.size() > 1) {
-    PrintError(ErrorLine("one saved game at a time") + kUsage);
-    return 2;
+    return Ended(2, "", ErrorLine("one saved game at a time") + kUsage);
   }
   // As typed: the start-up shows it upper-cased and finds the file from it.
   options.commandLineName = names.empty() ? "" : names.front();
 
   if (headless.Requested()) {
     RunOutcome o = headless.Run([&](Console& c) { return RunCaught(c, options); });
-    PrintOut(o.out);
-    PrintError(o.err);
-    return o.status;
+    return Ended(o.status, o.out, o.err);
   }
 
   if (const std::string& commandLineName = options.commandLineName;
@@ -234,8 +266,7 @@ int main(int systemArgc, char** systemArgv) {
       SelectSaveGame(ed, commandLineName,
                      [&] { GameFile(ed.fs, ed.savePath, FileSystem::Mode::kReadWrite); });
     } catch (const FileError& refused) {
-      PrintError(FileErrorText(refused));
-      return 1;
+      return Ended(1, "", FileErrorText(refused));
     }
   }
 
@@ -243,14 +274,11 @@ int main(int systemArgc, char** systemArgv) {
   try {
     terminal = Terminal::Open();
   } catch (const std::exception& e) {
-    PrintError(ErrorLine(e.what()));
-    return 1;
+    return Ended(1, "", ErrorLine(e.what()));
   }
   Console console(*terminal, *terminal, *terminal);
   options.interactive = true;
   RunOutcome outcome = RunCaught(console, options);
   terminal->Restore();
-  PrintOut(outcome.out);
-  PrintError(outcome.err);
-  return outcome.status;
+  return Ended(outcome.status, outcome.out, outcome.err);
 }

@@ -14,6 +14,15 @@ constexpr int kTextWidth = kBoxRight - kBoxLeft - 3;
 constexpr int kBoxFg = 15, kBoxBg = 4;  // white on red: nothing like the editors' own screens
 const char kAnyKey[] = "Press a key to go on.";
 const char kReloadQuestion[] = "Load the file again and drop your changes (Y/N)?";
+const char kChangesKept[] = "Your changes are kept";
+const char kBackupChoice[] = "R=Try again  B=Save without the backup  Esc=Keep editing";
+const char kJournalChoice[] = "R=Try again  J=Save without the journal  Esc=Keep editing";
+const char kWithoutJournalWarning[] =
+    "Without the journal, a save cut off by a crash, a kill or a power cut can leave the saved game part "
+    "old, "
+    "part new, with only the backup to go back to.";
+const char kWithoutJournalQuestion[] = "Save without the journal all the same (Y/N)?";
+const char kWriteAnewQuestion[] = "Write the game with your changes to a new file of that name (Y/N)?";
 
 std::vector<std::string> Wrapped(const std::string& text) {
   std::vector<std::string> lines;
@@ -68,15 +77,61 @@ void LoadSaveGame(Editor& ed) {
   if (!ed.save.loadNotice.empty()) TellUser(ed, ed.save.loadNotice);
 }
 
+namespace {
+
+bool IsKey(KeyCode key, char letter) { return key == KeyCode(letter) || key == KeyCode(AsciiLower(letter)); }
+
+// One save with a safety step switched off, then on again however the save ends.
+void SaveWithout(bool& step, const std::function<void()>& save) {
+  struct Restore {
+    bool& step;
+    bool was;
+    ~Restore() { step = was; }
+  } restore{step, step};
+  step = false;
+  save();
+}
+
+}  // namespace
+
 bool SaveChecked(Editor& ed, const std::function<void()>& save) {
-  try {
-    save();
-    return true;
-  } catch (const SaveConflict& conflict) {
-    if (!ed.interactive) throw;
-    KeyCode key = AskInBox(ed, conflict.Message(), kReloadQuestion);
-    if (key != 'Y' && key != 'y') return false;
-    LoadSaveGame(ed);
-    throw GameReloaded{};
+  std::function<void()> attempt = save;
+  for (;;) {
+    try {
+      attempt();
+      return true;
+    } catch (const SideFileError& failed) {
+      // Nothing was written, and every edit is still in memory: the person chooses how to go on.
+      if (!ed.interactive) throw;
+      const bool backup = failed.Side() == SideFileError::Which::kBackup;
+      KeyCode key =
+          AskInBox(ed, failed.Message() + ". " + kChangesKept, backup ? kBackupChoice : kJournalChoice);
+      if (IsKey(key, 'R')) {
+        attempt = save;
+      } else if (backup && IsKey(key, 'B')) {
+        attempt = [&] { SaveWithout(ed.save.backup, save); };
+      } else if (!backup && IsKey(key, 'J') &&
+                 IsKey(AskInBox(ed, kWithoutJournalWarning, kWithoutJournalQuestion), 'Y')) {
+        attempt = [&] { SaveWithout(ed.save.journal, save); };
+      } else {
+        return false;
+      }
+    } catch (const SaveConflict& conflict) {
+      if (!ed.interactive) throw;
+      if (conflict.What() == SaveConflict::Kind::kGone) {
+        // The open file still holds every byte: the edits can go into a new file of that name.
+        if (!IsKey(AskInBox(ed, conflict.Message() + ". " + kChangesKept, kWriteAnewQuestion), 'Y'))
+          return false;
+        attempt = [&] {
+          RecreateSaveFile(ed.save);
+          save();
+        };
+        continue;
+      }
+      KeyCode key = AskInBox(ed, conflict.Message(), kReloadQuestion);
+      if (key != 'Y' && key != 'y') return false;
+      LoadSaveGame(ed);
+      throw GameReloaded{};
+    }
   }
 }

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "edqsr/backups.h"
 #include "edqsr/journal.h"
+#include "edqsr/side_file.h"
 #include "platform/ascii.h"
 #include "platform/signal_hold.h"
 
@@ -59,8 +61,9 @@ void RefuseByName(const std::string& path) {
 }
 
 // The sentence of a SaveConflict.
-[[noreturn]] void Conflict(const GameFile& file, const std::string& what) {
-  throw SaveConflict(file.Path(), BaseName(file.Path()) + " " + what + "; nothing was written");
+[[noreturn]] void Conflict(const GameFile& file, const std::string& what,
+                           SaveConflict::Kind kind = SaveConflict::Kind::kChanged) {
+  throw SaveConflict(file.Path(), BaseName(file.Path()) + " " + what + "; nothing was written", kind);
 }
 
 // Step 1 of a write: the file at the name is the one open, of the length loaded. Throws SaveConflict.
@@ -72,23 +75,11 @@ void CheckSameFile(SaveGame& game) {
   if (r == 0 && (named.device != open.device || named.file != open.file))
     Conflict(file, "was replaced by another program since it was loaded");
   if (r == -ENOENT || open.links == 0)
-    Conflict(file, "was deleted or renamed by another program since it was loaded");
+    Conflict(file, "was deleted or renamed by another program since it was loaded",
+             SaveConflict::Kind::kGone);
   if (open.size != game.identity.size)
     Conflict(file, "was changed by another program since it was loaded (its length went from " +
                        std::to_string(game.identity.size) + " to " + std::to_string(open.size) + " bytes)");
-}
-
-void CopyWhole(GameFile& from, const std::string& toPath, int64_t size) {
-  GameFile to(from.Fs(), toPath, FileSystem::Mode::kCreate);
-  std::vector<uint8_t> chunk(1 << 16);
-  for (int64_t at = 0; at < size;) {
-    size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
-    from.ReadAt(at, chunk.data(), n);
-    to.WriteAt(at, chunk.data(), n);
-    at += static_cast<int64_t>(n);
-  }
-  to.Sync();
-  to.Close();
 }
 
 // Puts the old bytes back into the first `count` regions and flushes. Only the bytes that differ are
@@ -149,6 +140,31 @@ void CloseSaveGame(SaveGame& game) {
   if (file) file->Close();
 }
 
+void RecreateSaveFile(SaveGame& game) {
+  if (!game.file) throw FileError("", "no saved game is open");
+  GameFile& old = *game.file;
+  FileSystem& fs = old.Fs();
+  const std::string path = old.Path();
+  const int64_t size = game.identity.size;
+  HoldEndingSignals hold;
+  int r = WriteSideFile(fs, path + ".new", path, old.Identity().permissions, [&](GameFile& to) {
+    std::vector<uint8_t> chunk(1 << 16);
+    for (int64_t at = 0; at < size;) {
+      size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
+      old.ReadAt(at, chunk.data(), n);
+      to.WriteAt(at, chunk.data(), n);
+      at += static_cast<int64_t>(n);
+    }
+  });
+  if (r == -EEXIST) Conflict(old, "is there again (another file of that name)");
+  auto fresh = std::make_unique<GameFile>(fs, path, FileSystem::Mode::kReadWrite);
+  FileIdentity id = fresh->Identity();
+  id.size = fresh->Size();
+  if (id.size != size) Conflict(*fresh, "was changed by another program while it was written anew");
+  game.file = std::move(fresh);
+  game.identity = id;
+}
+
 void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, JournalPlayback playback) {
   RefuseByName(path);
   std::string notice = PlayBackJournal(fs, path, playback);
@@ -162,6 +178,9 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, Journa
     throw FileError(path, "not a saved game (" + std::to_string(size) + " bytes, at least " +
                               std::to_string(kMinSaveGameSize) + " expected)");
   }
+  if (size > kMaxSaveGameSize)
+    throw FileError(path, "does not look like a saved game (" + std::to_string(size) +
+                              " bytes, more than any saved game holds)");
   identity.size = size;
 
   // Every region lies in the first kMinSaveGameSize bytes: one read gives the planets and what the
@@ -170,6 +189,11 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, Journa
   file->ReadAt(0, known.data(), known.size());
   std::string kind = KnownKind(known.data());
   if (!kind.empty()) throw FileError(path, "not a saved game (" + kind + ")");
+  // Every saved game has zero bytes among its records (the padding of names, small numbers); a text file
+  // (a dump, a CSV table, notes) has none.
+  if (std::find(known.begin(), known.end(), 0) == known.end())
+    throw FileError(path, "does not look like a saved game (text: not one zero byte in its first " +
+                              std::to_string(kMinSaveGameSize) + " bytes)");
 
   // Nothing below can fail: the open game is given up only now, and filled in place.
   CloseSaveGame(game);
@@ -213,32 +237,133 @@ void LoadEmpireData(SaveGame& game) {
   ReadRegion(game, kResearchRegion.offset, game.researchRecord);
 }
 
-void WritePlanets(SaveGame& game) {
-  if (!game.file) throw FileError("", "no saved game is open");
-  if (game.planetCount <= 0) return;
+std::vector<uint8_t> PlanetRegion(const SaveGame& game) {
   // Planet i was read from (i - 1) x 184, so planets 1..count form one region from offset 0.
-  std::vector<uint8_t> region(static_cast<size_t>(game.planetCount) * kPlanetRecordSize);
+  std::vector<uint8_t> region(static_cast<size_t>(std::max<int>(game.planetCount, 0)) * kPlanetRecordSize);
   for (int i = 1; i <= game.planetCount; ++i)
     std::copy(game.planets[i].begin(), game.planets[i].end(),
               region.begin() + static_cast<ptrdiff_t>(game.planetPositions[i]));
+  return region;
+}
+
+std::array<uint8_t, 4> ReservesRegion(const SaveGame& game) {
+  std::array<uint8_t, 4> reserves;
+  SetField(reserves, Field{0, 4}, game.planetaryReserves);
+  return reserves;
+}
+
+void NotePlanetsWritten(SaveGame& game) {
+  if (game.planetCount > 0) game.lastRecordPosition = 1 + (game.planetCount - 1) * kPlanetRecordSize;
+}
+
+void WritePlanets(SaveGame& game) {
+  if (!game.file) throw FileError("", "no saved game is open");
+  if (game.planetCount <= 0) return;
+  const std::vector<uint8_t> region = PlanetRegion(game);
   WriteRegions(game, {Region{kPlanetTable.offset, region}});
-  game.lastRecordPosition = 1 + (game.planetCount - 1) * kPlanetRecordSize;
+  NotePlanetsWritten(game);
 }
 
 void WriteEmpireData(SaveGame& game) {
   if (!game.file) throw FileError("", "no saved game is open");
-  uint8_t reserves[4];
-  SetField(reserves, Field{0, 4}, game.planetaryReserves);
+  const std::array<uint8_t, 4> reserves = ReservesRegion(game);
   WriteRegions(
       game, {Region{kTreasuryRegion.offset, reserves}, Region{kResearchRegion.offset, game.researchRecord}});
 }
 
 void WriteRegions(SaveGame& game, std::initializer_list<Region> regions) {
+  WriteRegions(game, std::span<const Region>(regions.begin(), regions.size()));
+}
+
+namespace {
+
+// Steps 1 and 4 of a write: the same file at the name, of the length loaded, every region's bytes as
+// expected. Throws SaveConflict.
+void CheckUnchanged(SaveGame& game, const Journal& journal) {
+  GameFile& file = *game.file;
+  for (const JournalRegion& j : journal.regions) {
+    std::vector<uint8_t> now(j.oldBytes.size());
+    file.ReadAt(j.offset, now.data(), now.size());
+    if (now != j.oldBytes) Conflict(file, "was changed by another program since it was loaded");
+  }
+  // The name last: from here to the first write is the only moment another program can come between.
+  CheckSameFile(game);
+}
+
+[[noreturn]] void RefuseJournal(const GameFile& file, const std::string& why) {
+  throw SideFileError(
+      file.Path(),
+      "cannot write the journal " + JournalPath(file.Path()) + " (" + why + "); nothing was written",
+      SideFileError::Which::kJournal);
+}
+
+// Before anything is written: the journal's names are free, or hold only a draft of the program's own.
+void CheckJournalNames(SaveGame& game) {
+  GameFile& file = *game.file;
+  FileSystem& fs = file.Fs();
+  const std::string path = JournalPath(file.Path()), draft = JournalDraftPath(file.Path());
+  auto refuse = [&](const std::string& why) { RefuseJournal(file, why); };
+  FileIdentity there;
+  if (int r = fs.IdentifyName(path, there); r == 0) {
+    refuse(path +
+           " is already there, left by an earlier save or not this program's: move it away or remove "
+           "it, then save again");
+  } else if (r != -ENOENT) {
+    refuse(ErrorText(-r));
+  }
+  // A draft left by a run that was stopped while it wrote one is the program's own: empty or a journal's
+  // beginning, one name, a plain file.
+  if (fs.IdentifyName(draft, there) == 0) {
+    std::vector<uint8_t> head;
+    bool ours = there.regular && !there.link && there.links == 1;
+    if (ours && there.size > 0) {
+      head.resize(8);
+      ours = false;
+      if (int h = fs.Open(draft, FileSystem::Mode::kRead); h >= 0) {
+        ours = fs.ReadAt(h, head.data(), head.size(), 0) == 8 && LooksLikeJournal(head);
+        fs.Close(h);
+      }
+    }
+    if (!ours) refuse(draft + " is in the way (" + Occupant(there) + "): move it away, then save again");
+    fs.Remove(draft);
+  }
+}
+
+// Step 3: the journal, durable with its name before the first byte of the file changes.
+void WriteJournal(SaveGame& game, const Journal& journal) {
+  GameFile& file = *game.file;
+  FileSystem& fs = file.Fs();
+  const std::string path = JournalPath(file.Path()), draft = JournalDraftPath(file.Path());
+  auto refuse = [&](const std::string& why) { RefuseJournal(file, why); };
+  try {
+    const std::vector<uint8_t> bytes = EncodeJournal(journal);
+    int r = WriteSideFile(fs, draft, path, game.identity.permissions,
+                          [&](GameFile& j) { j.WriteAt(0, bytes.data(), bytes.size()); });
+    if (r == -EEXIST) refuse("its name was taken while it was written");
+  } catch (const SideFileError&) {
+    throw;
+  } catch (const FileError& e) {
+    refuse(e.Message());
+  }
+}
+
+// Step 6: the journal removed, once the name still leads to the journal this save wrote.
+int RemoveJournal(FileSystem& fs, const std::string& path, const FileIdentity& made) {
+  FileIdentity there;
+  int r = fs.IdentifyName(path, there);
+  if (r < 0) return r;
+  if (there.file != made.file || there.device != made.device) return 0;
+  return fs.Remove(path);
+}
+
+}  // namespace
+
+void WriteRegions(SaveGame& game, std::span<const Region> regions) {
   if (!game.file) throw FileError("", "no saved game is open");
   GameFile& file = *game.file;
   FileSystem& fs = file.Fs();
   const std::string& path = file.Path();
-  const std::string journalPath = JournalPath(path), backupPath = BackupPath(path);
+  const std::string journalPath = JournalPath(path);
   const std::string directory = DirectoryOf(path);
   // A signal that ends the program waits until the save is done or undone.
   HoldEndingSignals hold;
@@ -255,81 +380,87 @@ void WriteRegions(SaveGame& game, std::initializer_list<Region> regions) {
     JournalRegion j;
     j.offset = r.offset;
     j.oldBytes.resize(r.bytes.size());
-    file.ReadAt(r.offset, j.oldBytes.data(), j.oldBytes.size());
     if (r.offset < 0 ||
         r.offset + static_cast<int64_t>(r.bytes.size()) > static_cast<int64_t>(game.known.size()) ||
-        !std::equal(j.oldBytes.begin(), j.oldBytes.end(), game.known.begin() + r.offset))
+        !InsideKnownRegion(r.offset, static_cast<int64_t>(r.bytes.size())))
+      throw FileError(path, "a save outside the records of the saved game was refused");
+    for (const JournalRegion& other : journal.regions)
+      if (r.offset < other.offset + static_cast<int64_t>(other.oldBytes.size()) &&
+          other.offset < r.offset + static_cast<int64_t>(r.bytes.size()))
+        throw FileError(path, "a save of overlapping regions was refused");
+    file.ReadAt(r.offset, j.oldBytes.data(), j.oldBytes.size());
+    if (!std::equal(j.oldBytes.begin(), j.oldBytes.end(), game.known.begin() + r.offset))
       Conflict(file, "was changed by another program since it was loaded");
     j.newBytes.assign(r.bytes.begin(), r.bytes.end());
     changes = changes || j.newBytes != j.oldBytes;
     journal.regions.push_back(std::move(j));
   }
   if (!changes) return;
+  if (game.journal) CheckJournalNames(game);
 
   // 2. The backup: the player's undo for the whole run.
+  std::string backupPath;
   if (game.backup && !game.backupMade) {
     try {
-      CopyWhole(file, backupPath, game.identity.size);
-      if (int r = fs.SyncDirectory(directory); r < 0) throw FileError(directory, ErrorText(-r));
+      backupPath = MakeBackup(file, game.identity.size, game.backupsKept);
     } catch (const FileError& e) {
-      fs.Remove(backupPath);  // a part of a copy is no backup
-      throw FileError(path,
-                      "cannot make the backup " + backupPath + " (" + e.Message() + "); nothing was written");
+      throw SideFileError(
+          path, "cannot make the backup " + e.File() + " (" + e.Message() + "); nothing was written",
+          SideFileError::Which::kBackup);
     }
     game.backupMade = true;
   }
 
-  // 3. The journal, durable with its name before the first byte of the file changes.
+  // 3. The journal.
+  FileIdentity journalMade;
+  if (game.journal) {
+    journal.outside = FingerprintOutside(file, game.identity.size, journal.regions);
+    WriteJournal(game, journal);
+    int r = fs.IdentifyName(journalPath, journalMade);
+    if (r < 0) throw FileError(journalPath, ErrorText(-r));
+  }
+  auto dropJournal = [&] {
+    if (!game.journal) return;
+    RemoveJournal(fs, journalPath, journalMade);
+    fs.SyncDirectory(directory);
+  };
+
+  // 4. The last look, right before the first write: another program that saved, replaced, deleted or
+  // renamed the file since step 1 is not written over.
   try {
-    GameFile j(fs, journalPath, FileSystem::Mode::kCreate);
-    std::vector<uint8_t> bytes = EncodeJournal(journal);
-    j.WriteAt(0, bytes.data(), bytes.size());
-    j.Sync();
-    j.Close();
-    if (int r = fs.SyncDirectory(directory); r < 0) throw FileError(directory, ErrorText(-r));
-  } catch (const FileError& e) {
-    fs.Remove(journalPath);
-    throw FileError(
-        path, "cannot write the journal " + journalPath + " (" + e.Message() + "); nothing was written");
+    CheckUnchanged(game, journal);
+  } catch (const FileError&) {
+    dropJournal();
+    throw;
   }
 
-  // 4. The regions. The bytes are compared once more just before, which leaves only a moment for
-  // another program to come between.
+  // 5. The regions.
   size_t touched = 0;  // regions whose write was started
   try {
-    for (const JournalRegion& j : journal.regions) {
-      std::vector<uint8_t> now(j.oldBytes.size());
-      file.ReadAt(j.offset, now.data(), now.size());
-      if (now != j.oldBytes || file.Size() != game.identity.size) {
-        fs.Remove(journalPath);
-        fs.SyncDirectory(directory);
-        Conflict(file, "was changed by another program since it was loaded");
-      }
-    }
     for (const JournalRegion& j : journal.regions) {
       ++touched;
       file.WriteAt(j.offset, j.newBytes.data(), j.newBytes.size());
     }
     file.Sync();
-    // 5. The save is done once its journal is gone.
-    if (int r = fs.Remove(journalPath); r < 0)
-      throw FileError(path, "cannot remove the journal " + journalPath + " (" + ErrorText(-r) + ")");
-  } catch (const SaveConflict&) {
-    throw;
+    // 6. The save is done once its journal is gone.
+    if (game.journal)
+      if (int r = RemoveJournal(fs, journalPath, journalMade); r < 0)
+        throw FileError(path, "cannot remove the journal " + journalPath + " (" + ErrorText(-r) + ")");
   } catch (const FileError& e) {
     try {
       PutBack(file, journal, touched);
     } catch (const FileError& again) {
       throw FileError(path, e.Message() + "; putting the old bytes back failed too (" + again.Message() +
-                                "): " + BaseName(path) + " may be damaged; the backup is " +
-                                (game.backupMade ? backupPath : std::string("not made")) + ", the journal " +
-                                journalPath + " (the next start of edqsr plays it back)");
+                                "): " + BaseName(path) + " may be damaged; " +
+                                (game.journal ? "the journal " + journalPath +
+                                                    " is kept (the next start of edqsr settles it)"
+                                              : std::string("no journal was written")) +
+                                (backupPath.empty() ? "" : ", the backup is " + backupPath));
     }
-    fs.Remove(journalPath);
-    fs.SyncDirectory(directory);
+    dropJournal();
     throw FileError(path, e.Message() + "; the old bytes were put back, the file is as it was");
   }
-  // A name left behind here reappears only after a crash, and its playback gives the old file whole.
+  // A name left behind here reappears only after a crash, and its playback finds the new file whole.
   fs.SyncDirectory(directory);
   for (const JournalRegion& j : journal.regions)
     std::copy(j.newBytes.begin(), j.newBytes.end(), game.known.begin() + j.offset);

@@ -10,19 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "edqsr/backups.h"
 #include "edqsr/journal.h"
 #include "edqsr/record.h"
+#include "edqsr/save_layout.h"
 #include "platform/files.h"
-
-inline constexpr int kPlanetRecordSize = 184;
-inline constexpr int kMaxPlanets = 120;
-inline constexpr int64_t kReservesOffset = 29716;
-inline constexpr int64_t kResearchOffset = 29770;
-inline constexpr int kResearchRecordSize = 96;
-inline constexpr int64_t kDesignRegionOffset = 50192;
-inline constexpr int kDesignRecordSize = 68;
-inline constexpr int kDesignCount = 6;
-inline constexpr int64_t kMinSaveGameSize = kDesignRegionOffset + kDesignCount * kDesignRecordSize;  // 50600
 
 using PlanetRecord = ByteRecord<kPlanetRecordSize>;
 
@@ -51,9 +43,13 @@ struct SaveGame {
   // last read or written ([0, kMinSaveGameSize)), so a change by another program is never overwritten.
   FileIdentity identity;
   KnownBytes known;
-  bool backup = true;       // a copy NAME.bak before the first write to each file loaded (kept across loads)
-  bool backupMade = false;  // for the file now open
-  std::string loadNotice;   // what the load found worth telling: a journal played back or left
+  bool backup = true;  // a copy in the backup folder before the first write to each file loaded (kept
+                       // across loads)
+  int backupsKept = kDefaultBackupsKept;  // of each save, besides its oldest
+  bool backupMade = false;                // for the file now open
+  // False only for the one save a person allowed without its journal (see SideFileError).
+  bool journal = true;
+  std::string loadNotice;  // what the load found worth telling: a journal played back or left
   std::array<PlanetRecord, kMaxPlanets + 1> planets{};        // working copies, planet i in slot i
   std::array<PlanetRecord, kMaxPlanets + 1> loadedPlanets{};  // as read; shown only by the raw views
   std::array<int32_t, kMaxPlanets + 1> planetPositions{};
@@ -67,7 +63,27 @@ struct SaveGame {
 // sentence that names the file.
 class SaveConflict : public FileError {
  public:
-  using FileError::FileError;
+  // kGone: the name leads nowhere now (deleted, or renamed away); the open file still holds every byte.
+  enum class Kind { kChanged, kGone };
+  SaveConflict(std::string file, std::string message, Kind kind = Kind::kChanged)
+      : FileError(std::move(file), std::move(message)), kind_(kind) {}
+  Kind What() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+// The backup or the journal could not be made; nothing was written to the saved game, and the edits are
+// all still there to be saved again. Message() is a whole sentence that names the side file.
+class SideFileError : public FileError {
+ public:
+  enum class Which { kBackup, kJournal };
+  SideFileError(std::string file, std::string message, Which which)
+      : FileError(std::move(file), std::move(message)), which_(which) {}
+  Which Side() const { return which_; }
+
+ private:
+  Which which_;
 };
 
 // True when the text is not empty and begins with A-Z or a-z.
@@ -83,13 +99,18 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path,
 void LoadEmpireData(SaveGame& game);
 // Reads bytes of a region that a later write may replace (they become the bytes that write expects).
 void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes);
-// Writes planets 1..planetCount as one checked, flushed region write.
+// Writes planets 1..planetCount as one checked, flushed region write (WriteRegions).
 void WritePlanets(SaveGame& game);
 // Writes the treasury and the research record, checked and flushed.
 void WriteEmpireData(SaveGame& game);
 // The regions whose in-memory copies differ from the file as last read or written, in this order:
 // "planets", "treasury", "research".
 std::vector<std::string_view> UnsavedRegions(const SaveGame& game);
+// After the file was deleted or renamed away by another program: writes its bytes as loaded (read through
+// the file still open) to a new file under the same name, never over one that appeared there meanwhile
+// (SaveConflict), and goes on with that file; the next save writes into it as usual. Throws FileError
+// when the new file cannot be made.
+void RecreateSaveFile(SaveGame& game);
 // Closes the open file (if any).
 void CloseSaveGame(SaveGame& game);
 
@@ -98,27 +119,25 @@ struct Region {
   int64_t offset;
   std::span<const uint8_t> bytes;
 };
-// One save, all or nothing, also across a crash or a power cut:
+// One save of any number of regions, all or nothing, also across a crash or a power cut:
 //  1. checks that the file is still the one loaded (same identity at its name, same length) and that each
 //     region still holds the bytes last read or written; else writes nothing and throws SaveConflict;
-//  2. before the first write to the file, copies it whole to NAME.bak, flushed (unless switched off);
-//  3. writes the rollback journal (old and new bytes) and flushes it and its directory;
-//  4. writes the regions and flushes the file; 5. removes the journal.
-// A failure before step 4 writes nothing to the file; one in step 4 or 5 writes the old bytes back and
-// throws the FileError; when that fails too the FileError says the file may be damaged and where the backup
-// and the journal are. Regions already holding their new bytes cost no write.
+//  2. before the first write to the file, copies it whole into the backup folder (unless switched off);
+//  3. writes the rollback journal (old and new bytes) under a fresh name, flushes it and renames it into
+//     place; a journal already there (one this save did not make) is never replaced;
+//  4. checks 1 again, right before the first byte is written; 5. writes the regions and flushes the file;
+//  6. removes the journal.
+// A side file that cannot be made throws SideFileError; a change found in 1 or 4 throws SaveConflict;
+// nothing is written then. A failure in 5 or 6 writes the old bytes back and throws the FileError; when that
+// fails too the FileError says the file may be damaged and where the journal is. Regions already holding
+// their new bytes cost no write. Signals that end the program wait until the save is done or undone.
+void WriteRegions(SaveGame& game, std::span<const Region> regions);
 void WriteRegions(SaveGame& game, std::initializer_list<Region> regions);
 
-// The regions of the file the editor knows, in file order: what the data commands compare, name and
-// write, each by the name they give it. The planet table is its largest extent; a game uses its first
-// planetCount records.
-struct SaveRegion {
-  const char* name;
-  int64_t offset, size;
-};
-inline constexpr SaveRegion kPlanetTable{"planet table", 0, int64_t{kMaxPlanets} * kPlanetRecordSize};
-inline constexpr SaveRegion kTreasuryRegion{"treasury", kReservesOffset, 4};
-inline constexpr SaveRegion kResearchRegion{"research record", kResearchOffset, kResearchRecordSize};
-inline constexpr SaveRegion kDesignTable{"design table", kDesignRegionOffset,
-                                         int64_t{kDesignCount} * kDesignRecordSize};
-inline constexpr SaveRegion kSaveRegions[] = {kPlanetTable, kTreasuryRegion, kResearchRegion, kDesignTable};
+// The bytes of planets 1..planetCount, the one region WritePlanets writes from offset 0.
+std::vector<uint8_t> PlanetRegion(const SaveGame& game);
+// The treasury's four bytes, the first of the two regions WriteEmpireData writes (the research record
+// is the second).
+std::array<uint8_t, 4> ReservesRegion(const SaveGame& game);
+// Brings what the planet editor shows of the file up to date after a write of the planet region.
+void NotePlanetsWritten(SaveGame& game);

@@ -27,7 +27,8 @@ class MemoryFileSystem : public FileSystem {
 
   int Open(const std::string& path, Mode mode) override {
     std::string key = Key(path);
-    if (mode == Mode::kCreate) {
+    if (mode == Mode::kCreateNew) {
+      if (files.count(key)) return -EEXIST;
       files[key].clear();
       created_.insert(key);
     }
@@ -84,6 +85,30 @@ class MemoryFileSystem : public FileSystem {
     identity.regular = true;
     return 0;
   }
+  int IdentifyName(const std::string& path, FileIdentity& identity) override {
+    return IdentifyPath(path, identity);
+  }
+  int SetPermissions(int handle, uint32_t) override { return File(handle) ? 0 : -EBADF; }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (Fails()) return -EIO;
+    auto it = files.find(Key(from));
+    if (it == files.end()) return -ENOENT;
+    if (files.count(Key(to))) return -EEXIST;
+    files[Key(to)] = std::move(it->second);
+    files.erase(Key(from));
+    if (created_.count(Key(from))) created_.insert(Key(to));
+    return 0;
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    if (Fails()) return -EIO;
+    auto it = files.find(Key(from));
+    if (it == files.end()) return -ENOENT;
+    std::vector<uint8_t> bytes = std::move(it->second);
+    files.erase(it);
+    files[Key(to)] = std::move(bytes);
+    return 0;
+  }
+  int MakeDirectory(const std::string&) override { return 0; }
   int Remove(const std::string& path) override {
     if (Fails()) return -EIO;
     if (!files.erase(Key(path))) return -ENOENT;

@@ -69,6 +69,12 @@ void GameFile::Sync() {
   if (r < 0) throw FileError(path_, ErrorText(-r));
 }
 
+void GameFile::SetPermissions(uint32_t permissions) {
+  if (handle_ < 0) throw FileError(path_, ErrorText(EBADF));
+  int r = fs_.SetPermissions(handle_, permissions);
+  if (r < 0) throw FileError(path_, ErrorText(-r));
+}
+
 int64_t GameFile::Size() {
   if (handle_ < 0) throw FileError(path_, ErrorText(EBADF));
   long long n = fs_.Size(handle_);

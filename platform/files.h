@@ -28,16 +28,20 @@ struct FileIdentity {
   uint64_t file = 0;    // POSIX st_ino; Windows the 64-bit file index
   uint64_t links = 0;   // names the file has; 0 once it was deleted while open
   int64_t size = 0;
-  bool regular = false;  // a plain file (not a directory, FIFO, device or socket)
+  bool regular = false;      // a plain file (not a directory, FIFO, device or socket)
+  bool directory = false;    // a folder
+  bool link = false;         // the name itself is a symbolic link (or a reparse point): IdentifyName only
+  uint32_t permissions = 0;  // POSIX permission bits (07777); 0 where the system has none (Windows)
 };
 
 // The seam. Each call returns 0 or a positive byte count on success and -errno on failure.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // kRead and kReadWrite never create a file. kCreate creates the file or empties an existing one and opens
-  // it for reading and writing: only for the small files beside a saved game (journal, backup).
-  enum class Mode { kRead, kReadWrite, kCreate };
+  // kRead and kReadWrite never create a file. kCreateNew creates a file that must not exist yet (-EEXIST
+  // when the name is taken, by anything, a link included: a link is never followed), owner-only until
+  // SetPermissions, and opens it for reading and writing: only for the program's own side files.
+  enum class Mode { kRead, kReadWrite, kCreateNew };
   // Returns a handle >= 0, or -errno.
   virtual int Open(const std::string& path, Mode mode) = 0;
   virtual long long ReadAt(int handle, void* buffer, size_t size, int64_t offset) = 0;
@@ -50,6 +54,18 @@ class FileSystem {
   // name leads nowhere).
   virtual int IdentifyHandle(int handle, FileIdentity& identity) = 0;
   virtual int IdentifyPath(const std::string& path, FileIdentity& identity) = 0;
+  // The name itself, a link not followed (lstat): `link` says it is one.
+  virtual int IdentifyName(const std::string& path, FileIdentity& identity) = 0;
+  // Gives an open file these permission bits (fchmod; Windows has none to give).
+  virtual int SetPermissions(int handle, uint32_t permissions) = 0;
+  // Renames within one directory, never over an existing name (-EEXIST then): what was written under a
+  // fresh name takes its place in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Renames `from` over `to` in one step, within one directory: `to` then names the file `from` named,
+  // and the file it named before is gone (a restore puts a whole copy in place of a saved game this way).
+  virtual int Replace(const std::string& from, const std::string& to) = 0;
+  // Creates a folder (-EEXIST when the name is taken).
+  virtual int MakeDirectory(const std::string& path) = 0;
   // Deletes a name (unlink; Windows DeleteFile).
   virtual int Remove(const std::string& path) = 0;
   // Makes the names created and removed in a directory durable (fsync of the directory). Returns 0 where
@@ -74,6 +90,7 @@ class GameFile {
   void ReadAt(int64_t offset, void* buffer, size_t size);
   void WriteAt(int64_t offset, const void* buffer, size_t size);
   void Sync();
+  void SetPermissions(uint32_t permissions);
   int64_t Size();
   void Close();  // throws on a failed close
   FileIdentity Identity();

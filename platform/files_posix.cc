@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +24,11 @@ class PosixFs : public FileSystem {
   int Open(const std::string& path, Mode mode) override {
     // Non-blocking for the open only: a FIFO in the game's directory would otherwise wait for a writer.
     int flags = (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    if (mode == Mode::kCreate) flags |= O_CREAT | O_TRUNC;
+    // O_EXCL fails on any existing name, a dangling link too; O_NOFOLLOW says so once more.
+    if (mode == Mode::kCreateNew) flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     int fd;
     do {
-      fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+      fd = ::open(path.c_str(), flags | O_NONBLOCK, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -errno;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -93,6 +95,37 @@ class PosixFs : public FileSystem {
     return 0;
   }
 
+  int IdentifyName(const std::string& path, FileIdentity& identity) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return -errno;
+    identity = Identity(st);
+    return 0;
+  }
+
+  int SetPermissions(int handle, uint32_t permissions) override {
+    return ::fchmod(handle, static_cast<mode_t>(permissions & 07777)) == 0 ? 0 : -errno;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -errno;
+#endif
+    // Where the system cannot refuse to replace in the rename itself, a second name first: link() never
+    // replaces, and the fresh name is dropped once the other one holds the file.
+    if (::link(from.c_str(), to.c_str()) != 0) return -errno;
+    ::unlink(from.c_str());
+    return 0;
+  }
+
+  int Replace(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -errno;
+  }
+
+  int MakeDirectory(const std::string& path) override {
+    return ::mkdir(path.c_str(), 0777) == 0 ? 0 : -errno;
+  }
+
   int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : -errno; }
 
   int SyncDirectory(const std::string& directory) override {
@@ -116,6 +149,9 @@ class PosixFs : public FileSystem {
     id.links = static_cast<uint64_t>(st.st_nlink);
     id.size = static_cast<int64_t>(st.st_size);
     id.regular = S_ISREG(st.st_mode);
+    id.directory = S_ISDIR(st.st_mode);
+    id.link = S_ISLNK(st.st_mode);
+    id.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     return id;
   }
 };

@@ -44,6 +44,9 @@ int ErrnoOf(DWORD error) {
       return ENOTDIR;
     case ERROR_FILE_TOO_LARGE:
       return EFBIG;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
     default:
       return EIO;
   }
@@ -76,10 +79,12 @@ class WindowsFs : public FileSystem {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return -EISDIR;
     // The game may read, write, rename and delete the file while the editor has it open.
     const DWORD access = GENERIC_READ | (mode == Mode::kRead ? 0 : GENERIC_WRITE);
-    const DWORD disposition = mode == Mode::kCreate ? CREATE_ALWAYS : OPEN_EXISTING;
+    // CREATE_NEW fails on any existing name; a reparse point (a link) is opened as itself, never followed.
+    const DWORD disposition = mode == Mode::kCreateNew ? CREATE_NEW : OPEN_EXISTING;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (mode == Mode::kCreateNew ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), access,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return -LastErrno();
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
@@ -158,6 +163,46 @@ class WindowsFs : public FileSystem {
     return r;
   }
 
+  int IdentifyName(const std::string& path, FileIdentity& identity) override {
+    if (IsDeviceName(path)) {
+      identity = FileIdentity{};
+      return 0;
+    }
+    HANDLE h = CreateFileW(WideFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -LastErrno();
+    int r = Identify(h, identity);
+    CloseHandle(h);
+    if (r == 0 && identity.links == 0) return -ENOENT;
+    return r;
+  }
+
+  int SetPermissions(int handle, uint32_t) override {
+    return Handle(handle) == INVALID_HANDLE_VALUE ? -EBADF : 0;
+  }
+
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
+  int Rename(const std::string& from, const std::string& to) override {
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return -EEXIST;
+    return -ErrnoOf(error);
+  }
+
+  int Replace(const std::string& from, const std::string& to) override {
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 0;
+    return -LastErrno();
+  }
+
+  int MakeDirectory(const std::string& path) override {
+    if (CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr)) return 0;
+    DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? -EEXIST : -ErrnoOf(error);
+  }
+
   int Remove(const std::string& path) override {
     FileIdentity identity;
     if (IdentifyPath(path, identity) == -ENOENT) return -ENOENT;
@@ -181,7 +226,10 @@ class WindowsFs : public FileSystem {
     id.file = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id.links = info.nNumberOfLinks;
     id.size = static_cast<int64_t>((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    id.regular = !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) &&
+    id.link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    id.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    id.regular = !(info.dwFileAttributes &
+                   (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) &&
                  GetFileType(h) == FILE_TYPE_DISK;
     FILE_STANDARD_INFO standard;
     if (GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) &&

@@ -19,3 +19,8 @@ class HoldEndingSignals {
 // A write past the process's file size limit then fails with an error ("File too large") instead of
 // ending the program in the middle of a save. Nothing to do where the system has no such signal.
 void IgnoreFileSizeLimitSignal();
+
+// A write to a closed pipe then fails with an error (EPIPE), which the program reports, instead of ending
+// it without a word. The terminal, once open, takes the signal back (see terminal.h). Nothing to do where
+// the system has no such signal.
+void IgnoreBrokenPipeSignal();

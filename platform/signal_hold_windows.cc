@@ -46,3 +46,6 @@ void WaitUntilNoSaveRuns() {
 
 // Windows has no such signal: a write past a limit fails with an error of its own.
 void IgnoreFileSizeLimitSignal() {}
+
+// Windows has no such signal: a write to a closed pipe fails with an error.
+void IgnoreBrokenPipeSignal() {}

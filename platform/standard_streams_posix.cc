@@ -1,7 +1,20 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/standard_streams.h"
 
-void PrintOut(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stdout); }
+namespace {
 
-void PrintError(std::string_view utf8) { std::fwrite(utf8.data(), 1, utf8.size(), stderr); }
+int Print(std::FILE* stream, std::string_view utf8) {
+  errno = 0;
+  bool whole = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  bool flushed = std::fflush(stream) == 0;
+  if (whole && flushed && !std::ferror(stream)) return 0;
+  return errno ? errno : EIO;
+}
+
+}  // namespace
+
+int PrintOut(std::string_view utf8) { return Print(stdout, utf8); }
+
+int PrintError(std::string_view utf8) { return Print(stderr, utf8); }

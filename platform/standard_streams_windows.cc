@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace {
 // To a console as UTF-16, whatever its output code page (the C library would pass the bytes on to be read
 // in that code page); redirected, the bytes as they are: the stream in binary mode, so a line end the
 // program writes as CR LF (the CSV's) is not made CR CR LF, and the others stay LF as on every system.
-void Print(std::FILE* stream, DWORD which, std::string_view utf8) {
+int Print(std::FILE* stream, DWORD which, std::string_view utf8) {
   HANDLE out = GetStdHandle(which);
   DWORD mode = 0;
   if (!utf8.empty() && out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode)) {
@@ -29,15 +30,20 @@ void Print(std::FILE* stream, DWORD which, std::string_view utf8) {
       p += n;
       left -= n;
     }
-    if (left < wide.size()) return;
+    if (left == 0) return 0;
+    if (left < wide.size()) return EIO;
   }
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);
-  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+  errno = 0;
+  bool whole = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
+  bool flushed = std::fflush(stream) == 0;
+  if (whole && flushed && !std::ferror(stream)) return 0;
+  return errno ? errno : EIO;
 }
 
 }  // namespace
 
-void PrintOut(std::string_view utf8) { Print(stdout, STD_OUTPUT_HANDLE, utf8); }
+int PrintOut(std::string_view utf8) { return Print(stdout, STD_OUTPUT_HANDLE, utf8); }
 
-void PrintError(std::string_view utf8) { Print(stderr, STD_ERROR_HANDLE, utf8); }
+int PrintError(std::string_view utf8) { return Print(stderr, STD_ERROR_HANDLE, utf8); }

@@ -39,10 +39,42 @@ constexpr int kEscInterval = 25;
 constexpr int kAttributesWait = 100;
 
 constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Faults of the program and the other signals whose default ends it: the terminal is put back, then the
+// Faults of the program and every other signal whose default ends it: the terminal is put back, then the
 // signal is raised again with its default action, so the status (and a core dump) tell the real cause.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,  SIGABRT,   SIGSYS, SIGTRAP,
-                                 SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// (SIGXFSZ is ignored by the program: a write past the size limit fails and is undone instead.)
+constexpr int kCrashSignals[] = {
+    SIGSEGV,   SIGBUS,  SIGILL,  SIGFPE,  SIGABRT,   SIGSYS,  SIGTRAP,
+    SIGXCPU,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+// The signals that stop the program: the terminal is handed back first and taken again on `fg`.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The real-time signals end the program by default too; their numbers are known only when it runs.
+template <typename Each>
+void ForEachRealTimeSignal(Each each) {
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+#else
+  (void)each;
+#endif
+}
 
 // Signal handlers can reach nothing but this: the open terminal's settings and its wake-up pipe. It is the
 // one piece of state outside the editor, and only async-signal-safe calls touch it.
@@ -144,27 +176,31 @@ void OnCrashSignal(int sig) {
 
 void OnSuspend(int);
 
-void InstallSuspend() {
+// The stop signals are held while one is handled: the terminal settings are then changed even from the
+// background, where a change would otherwise raise SIGTTOU again.
+void InstallSuspend(int sig) {
   struct sigaction action {};
   action.sa_handler = OnSuspend;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  for (int stop : kStopSignals) sigaddset(&action.sa_mask, stop);
+  sigaction(sig, &action, nullptr);
 }
 
-// Ctrl-Z: the shell gets its terminal back while we are stopped; `fg` brings raw mode back and the main
-// loop draws the screen again.
-void OnSuspend(int) {
+// Ctrl-Z (and a read or a write of the terminal from the background): the shell gets its terminal back
+// while we are stopped; `fg` brings raw mode back and the main loop draws the screen again.
+void OnSuspend(int sig) {
   int savedErrno = errno;
   bool wasActive = gSignals.active;
   LeaveTerminal();
-  signal(SIGTSTP, SIG_DFL);
+  signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raise(sig);
   // Continued.
-  InstallSuspend();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  InstallSuspend(sig);
   if (wasActive) EnterTerminal();
   gSignals.resumed = 1;
   Wake();
@@ -197,8 +233,11 @@ void InstallHandlers() {
   crash.sa_handler = OnCrashSignal;
   crash.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int sig : kCrashSignals) sigaction(sig, &crash, &gSignals.previous[sig]);
-  sigaction(SIGTSTP, nullptr, &gSignals.previous[SIGTSTP]);
-  InstallSuspend();
+  ForEachRealTimeSignal([&](int sig) { sigaction(sig, &crash, &gSignals.previous[sig]); });
+  for (int sig : kStopSignals) {
+    sigaction(sig, nullptr, &gSignals.previous[sig]);
+    InstallSuspend(sig);
+  }
   action.sa_handler = OnResize;
   sigaction(SIGWINCH, &action, &gSignals.previous[SIGWINCH]);
   gSignals.previousTerminate = std::set_terminate(OnTerminate);
@@ -207,7 +246,8 @@ void InstallHandlers() {
 void RemoveHandlers() {
   for (int sig : kFatalSignals) sigaction(sig, &gSignals.previous[sig], nullptr);
   for (int sig : kCrashSignals) sigaction(sig, &gSignals.previous[sig], nullptr);
-  sigaction(SIGTSTP, &gSignals.previous[SIGTSTP], nullptr);
+  ForEachRealTimeSignal([](int sig) { sigaction(sig, &gSignals.previous[sig], nullptr); });
+  for (int sig : kStopSignals) sigaction(sig, &gSignals.previous[sig], nullptr);
   sigaction(SIGWINCH, &gSignals.previous[SIGWINCH], nullptr);
   std::set_terminate(gSignals.previousTerminate);
 }

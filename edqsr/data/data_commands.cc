@@ -50,14 +50,17 @@ struct Call {
   const std::vector<std::string>& names;
   bool backup;
   const std::function<std::string()>& readInput;
+  int backupsKept;
 };
 
 // The saved game opened for a change: closed on every way out, an error of the close told only on the
 // way that reports success.
 class OpenSave {
  public:
-  OpenSave(FileSystem& fs, const std::string& path, bool backup, bool dryRun) : readOnly_(fs) {
+  OpenSave(FileSystem& fs, const std::string& path, bool backup, int backupsKept, bool dryRun)
+      : readOnly_(fs) {
     save.game.backup = backup;
+    save.game.backupsKept = backupsKept;
     // A dry run opens the file the way a dump does: it can only read.
     if (dryRun) {
       LoadEditableSave(save, readOnly_, path, JournalPlayback::kRefuse);
@@ -239,7 +242,7 @@ RunOutcome RunSet(const Call& c) {
   const GameTables tables = LoadDataTables(c.fs);
   const std::string missing = MissingGameTextsNotice(tables, ".");
   const std::string path = ResolvePathNoCase(c.names.back());
-  OpenSave open(c.fs, path, c.backup, c.o.dryRun);
+  OpenSave open(c.fs, path, c.backup, c.backupsKept, c.o.dryRun);
   const SaveData before = ReadSaveData(*open.save.game.file, open.save.game.planetCount);
   RunOutcome o;
   o.err = Told({&missing, &open.save.game.loadNotice});
@@ -270,7 +273,7 @@ RunOutcome RunApply(const Call& c) {
   const GameTables tables = LoadDataTables(c.fs);
   const std::string missing = MissingGameTextsNotice(tables, ".");
   const std::string path = ResolvePathNoCase(c.names[1]);
-  OpenSave open(c.fs, path, c.backup, c.o.dryRun);
+  OpenSave open(c.fs, path, c.backup, c.backupsKept, c.o.dryRun);
   const SaveData before = ReadSaveData(*open.save.game.file, open.save.game.planetCount);
   RunOutcome o;
   o.err = Told({&missing, &open.save.game.loadNotice});
@@ -373,7 +376,7 @@ bool DataCommand::TakeOption(int argc, char** argv, int& i) {
 }
 
 RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& names, bool backup,
-                            const std::function<std::string()>& readInput) const {
+                            const std::function<std::string()>& readInput, int backupsKept) const {
   if (!error_.empty()) return BadLine(error_);
   for (const std::string& option : given_) {
     if (!command_) return BadLine(option + " goes with " + CommandsOf(option));
@@ -382,7 +385,7 @@ RunOutcome DataCommand::Run(FileSystem& fs, const std::vector<std::string>& name
   }
   if (!command_) return BadLine("no data command");
   try {
-    return command_->run(Call{fs, options_, names, backup, readInput});
+    return command_->run(Call{fs, options_, names, backup, readInput, backupsKept});
   } catch (const FileError& e) {
     return FileFailed(command_->errorStatus, e);
   } catch (const std::exception& e) {

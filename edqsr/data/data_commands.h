@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/backups.h"
 #include "edqsr/run_outcome.h"
 #include "platform/files.h"
 
@@ -14,11 +15,13 @@ class DataCommand {
   bool Requested() const { return command_ != nullptr || !given_.empty(); }
 
   // Runs the command on the file names of the command line (for --set: the assignments, then the saved
-  // game); `backup` false for --no-backup; `readInput` gives standard input for "-" and "@-". Status:
+  // game); `backup` false for --no-backup, `backupsKept` from --backups; `readInput` gives standard input
+  // for "-" and "@-". Status:
   // --dump, --set and --apply 0 done, 1 a file error, 2 a bad command line or a refused change; --diff 0
   // equal, 1 different, 2 any error.
   RunOutcome Run(FileSystem& fs, const std::vector<std::string>& names, bool backup = true,
-                 const std::function<std::string()>& readInput = {}) const;
+                 const std::function<std::string()>& readInput = {},
+                 int backupsKept = kDefaultBackupsKept) const;
 
   struct Options {
     bool dryRun = false, force = false, stat = false, quiet = false, nameOnly = false;

@@ -25,7 +25,7 @@ int64_t TableNumber(const std::vector<int16_t>& table, int64_t value, int64_t ou
 }  // namespace
 
 int ReadOnlyFileSystem::Open(const std::string& path, Mode mode) {
-  if (mode != Mode::kCreate) return fs_.Open(path, Mode::kRead);
+  if (mode != Mode::kCreateNew) return fs_.Open(path, Mode::kRead);
   return -EROFS;
 }
 long long ReadOnlyFileSystem::ReadAt(int handle, void* buffer, size_t size, int64_t offset) {
@@ -41,6 +41,13 @@ int ReadOnlyFileSystem::IdentifyHandle(int handle, FileIdentity& identity) {
 int ReadOnlyFileSystem::IdentifyPath(const std::string& path, FileIdentity& identity) {
   return fs_.IdentifyPath(path, identity);
 }
+int ReadOnlyFileSystem::IdentifyName(const std::string& path, FileIdentity& identity) {
+  return fs_.IdentifyName(path, identity);
+}
+int ReadOnlyFileSystem::SetPermissions(int, uint32_t) { return -EROFS; }
+int ReadOnlyFileSystem::Rename(const std::string&, const std::string&) { return -EROFS; }
+int ReadOnlyFileSystem::Replace(const std::string&, const std::string&) { return -EROFS; }
+int ReadOnlyFileSystem::MakeDirectory(const std::string&) { return -EROFS; }
 int ReadOnlyFileSystem::Remove(const std::string&) { return -EROFS; }
 int ReadOnlyFileSystem::SyncDirectory(const std::string&) { return 0; }
 

@@ -50,6 +50,11 @@ class ReadOnlyFileSystem : public FileSystem {
   int Close(int handle) override;
   int IdentifyHandle(int handle, FileIdentity& identity) override;
   int IdentifyPath(const std::string& path, FileIdentity& identity) override;
+  int IdentifyName(const std::string& path, FileIdentity& identity) override;
+  int SetPermissions(int handle, uint32_t permissions) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Replace(const std::string& from, const std::string& to) override;
+  int MakeDirectory(const std::string& path) override;
   int Remove(const std::string& path) override;
   int SyncDirectory(const std::string& directory) override;
 

@@ -95,7 +95,17 @@ TEST(SignalEnd, EachSignalAnywhereRestoresTheTerminalAndLeavesTheFile) {
 // Faults and the other signals whose default ends the program: the terminal comes back, then the signal
 // takes its default course (the shell sees the signal itself, as without the editor).
 TEST(SignalEnd, FaultSignalsRestoreTheTerminalThenEndByTheSignal) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGUSR1, SIGALRM}) {
+  std::vector<int> signals = {SIGSEGV, SIGABRT, SIGBUS, SIGUSR1, SIGALRM, SIGPIPE, SIGIO};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+  for (int sig : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) signals.push_back(sig);
+#endif
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     demo::WriteDemoGame(dir.Path());
@@ -110,6 +120,8 @@ TEST(SignalEnd, FaultSignalsRestoreTheTerminalThenEndByTheSignal) {
     EXPECT_EQ(WaitForLine(dir.File("status.txt")), std::to_string(128 + sig));
     EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
     EXPECT_EQ(PaneModes(tmux), "0 1") << "main screen and cursor back";
+    EXPECT_EQ(tmux.Tmux("display-message -p -t main '#{keypad_flag}'").substr(0, 1), "0")
+        << "keypad mode off";
     EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
   }
 }
@@ -267,9 +279,11 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
   demo::WriteDemoGame(dir.Path());
   TmuxSession tmux("PS1='shell$ ' bash --norc --noprofile -i", dir.Path());
   ASSERT_TRUE(tmux.WaitFor("shell$"));
-  tmux.Literal(ShellQuote(EDQSR_BINARY) + " SAVE1.GAM");
+  tmux.Literal("sh -c \"echo \\$\\$ > pid.txt; exec " + ShellQuote(EDQSR_BINARY) + " SAVE1.GAM\"");
   tmux.SendKeys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+  const std::string pid = WaitForLine(dir.File("pid.txt"));
+  ASSERT_FALSE(pid.empty());
 
   // On the planet editor and on the star map: suspend, look at the shell, resume. Ctrl-Z comes as the
   // byte the terminal driver stops us for, then as kitty's keyboard mode reports it.
@@ -288,6 +302,23 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
     SendBytes(tmux, place.ctrlZ);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
+    tmux.Literal("clear; fg");
+    tmux.SendKeys({"Enter"});
+    std::string back;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
+      std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
+    EXPECT_EQ(PaneModes(tmux), "1 0");
+  }
+
+  // A read or a write of the terminal from the background stops the program as Ctrl-Z does.
+  for (int sig : {SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::string shown = Visible(tmux.CaptureWithEscapes());
+    ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
+    ASSERT_TRUE(tmux.WaitFor("Stopped"));
+    EXPECT_EQ(PaneModes(tmux), "0 1");
     tmux.Literal("clear; fg");
     tmux.SendKeys({"Enter"});
     std::string back;

@@ -26,8 +26,9 @@ constexpr size_t kPage = 4096;
 const char kSave[] = "S.GAM";
 
 struct Op {
-  enum Kind { kCreate, kWrite, kSync, kRemove, kSyncDirectory } kind;
-  std::string name;
+  enum Kind { kCreate, kWrite, kSync, kRemove, kSyncDirectory, kRename } kind;
+  std::string name;  // for a rename, the name it goes to is `to`
+  std::string to;
   int64_t offset = 0;
   Bytes bytes;
 };
@@ -39,25 +40,30 @@ class RecordingFs : public MemoryFileSystem {
   int Open(const std::string& path, Mode mode) override {
     int h = MemoryFileSystem::Open(path, mode);
     if (h >= 0) names_[h] = Key(path);
-    if (h >= 0 && mode == Mode::kCreate) ops.push_back({Op::kCreate, Key(path), 0, {}});
+    if (h >= 0 && mode == Mode::kCreateNew) ops.push_back({Op::kCreate, Key(path), {}, 0, {}});
     return h;
   }
   long long WriteAt(int handle, const void* buffer, size_t size, int64_t offset) override {
     const auto* b = static_cast<const uint8_t*>(buffer);
-    ops.push_back({Op::kWrite, names_[handle], offset, Bytes(b, b + size)});
+    ops.push_back({Op::kWrite, names_[handle], {}, offset, Bytes(b, b + size)});
     return MemoryFileSystem::WriteAt(handle, buffer, size, offset);
   }
   int Sync(int handle) override {
-    ops.push_back({Op::kSync, names_[handle], 0, {}});
+    ops.push_back({Op::kSync, names_[handle], {}, 0, {}});
     return MemoryFileSystem::Sync(handle);
   }
   int Remove(const std::string& path) override {
-    ops.push_back({Op::kRemove, Key(path), 0, {}});
+    ops.push_back({Op::kRemove, Key(path), {}, 0, {}});
     return MemoryFileSystem::Remove(path);
   }
   int SyncDirectory(const std::string& directory) override {
-    ops.push_back({Op::kSyncDirectory, directory, 0, {}});
+    ops.push_back({Op::kSyncDirectory, directory, {}, 0, {}});
     return MemoryFileSystem::SyncDirectory(directory);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    int r = MemoryFileSystem::Rename(from, to);
+    if (r == 0) ops.push_back({Op::kRename, Key(from), Key(to), 0, {}});
+    return r;
   }
 
  private:
@@ -104,6 +110,12 @@ struct Disk {
         break;
       case Op::kRemove:
         named[op.name] = false;
+        break;
+      case Op::kRename:
+        // The file keeps its pages; a crash may keep either name (or, as the worst case, each alone).
+        files[op.to] = f;
+        named[op.name] = false;
+        named[op.to] = true;
         break;
       case Op::kSyncDirectory:
         break;
@@ -176,6 +188,23 @@ TEST(CrashTest, EveryCrashPointAndEveryKeptPageSubsetGivesTheOldOrTheNewFile) {
          g.researchRecord[95] ^= 0xFF;
          WriteEmpireData(g);
        }},
+      {"planets, treasury and two designs in one save (one command)", true,
+       [](SaveGame& g) {
+         g.planets[2][60] ^= 0xFF;
+         g.planetaryReserves ^= 0x01020304;
+         DesignCopies two, five;
+         ReadShipDesign(g, 2, two);
+         ReadShipDesign(g, 5, five);
+         two.working[10] ^= 0xFF;
+         five.working[67] ^= 0xFF;
+         const std::vector<uint8_t> planets = PlanetRegion(g);
+         const std::array<uint8_t, 4> reserves = ReservesRegion(g);
+         const std::vector<Region> regions = {{0, planets},
+                                              {kReservesOffset, reserves},
+                                              {DesignOffset(2), two.working},
+                                              {DesignOffset(5), five.working}};
+         WriteRegions(g, regions);
+       }},
       {"ship design", false,
        [](SaveGame& g) {
          DesignCopies copies;
@@ -227,18 +256,20 @@ TEST(CrashTest, EveryCrashPointAndEveryKeptPageSubsetGivesTheOldOrTheNewFile) {
       for (uint64_t s : subsets) {
         MemoryFileSystem after;
         after.files = disk.Crash(units, s);
+        const bool completed = after.files[kSave] == fresh;
         SaveGame next;
         ASSERT_NO_THROW({
           LoadPlanets(next, after, kSave);
           LoadEmpireData(next);
         }) << "after call "
            << n << ", subset " << s;
-        if (!next.loadNotice.empty() && next.loadNotice.find("was undone") != std::string::npos) ++undone;
+        if (next.loadNotice.find("was cut off") != std::string::npos) ++undone;
         CloseSaveGame(next);
         const Bytes& result = after.files[kSave];
         ++states;
         ASSERT_TRUE(result == old || result == fresh)
             << "a mixed file after call " << n << " of " << ops.size() << ", subset " << s;
+        ASSERT_TRUE(!completed || result == fresh) << "a completed save undone after call " << n;
         // A journal played back is gone; one left alone is cut off (the file was never touched).
         if (result == fresh) {
           ASSERT_EQ(after.files.count(MemoryFileSystem::Key(JournalPath(kSave))), 0u) << n;

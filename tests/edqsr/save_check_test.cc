@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/headless.h"
+#include "platform/key_codes.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"
 #include "tools/demo_content.h"
@@ -83,6 +85,97 @@ TEST_F(SaveCheckTest, WithoutAPersonTheConflictEndsTheRun) {
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(dir.Read("S.GAM"), theirs);
   CloseSaveGame(ed.save);
+}
+
+// A backup or a journal that cannot be made drops no edit: the person tries again, saves without that side
+// file (the journal only after a second warning), or keeps editing with nothing written.
+TEST(SideFileFailure, TheEditsStayAndThePersonChoosesHowToGoOn) {
+  namespace fsys = std::filesystem;
+  struct Case {
+    const char* what;
+    const char* obstacle;  // a name in the way: "edqsr-backups" or "S.GAM.journal"
+    std::vector<KeyCode> keys;
+    bool saved, backupMade;
+  };
+  const Case cases[] = {
+      {"backup: keep editing", "edqsr-backups", {kEsc}, false, false},
+      {"backup: without it", "edqsr-backups", {'b'}, true, false},
+      {"backup: try again once it is cleared", "edqsr-backups", {'R'}, true, true},
+      {"journal: keep editing", "S.GAM.journal", {kEsc}, false, true},
+      {"journal: without it, after the warning", "S.GAM.journal", {'j', 'y'}, true, true},
+      {"journal: the warning declined", "S.GAM.journal", {'J', 'n'}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const demo::Bytes original = demo::DemoSaveGame(2);
+    dir.Write("S.GAM", original);
+    ScriptedKeyboard keys;
+    CountingSpeaker speaker;
+    SeenPresenter presenter;
+    Console console{keys, speaker, presenter};
+    Editor ed{console, SystemFileSystem()};
+    ed.savePath = dir.File("S.GAM");
+    ed.interactive = true;
+    LoadSaveGame(ed);
+    ed.save.planets[2][60] ^= 0xFF;
+    const PlanetRecord edited = ed.save.planets[2];
+    fsys::create_directory(dir.File(c.obstacle));
+    if (c.obstacle == std::string("edqsr-backups")) {
+      fsys::remove(dir.File(c.obstacle));
+      dir.Write(c.obstacle, {1});
+    }
+    for (KeyCode k : c.keys) keys.Push(k);
+    bool saved = SaveChecked(ed, [&] {
+      if (keys.Remaining() == 0 && c.keys[0] == 'R') fsys::remove(dir.File(c.obstacle));
+      WritePlanets(ed.save);
+    });
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(ed.save.planets[2], edited);
+    EXPECT_EQ(dir.Read("S.GAM") != original, c.saved);
+    EXPECT_EQ(!ListBackups(SystemFileSystem(), ed.savePath).empty(), c.saved && c.backupMade);
+    EXPECT_TRUE(ed.save.backup && ed.save.journal) << "switched off for that one save only";
+    EXPECT_EQ(keys.Remaining(), 0u) << "every answer was asked for";
+    CloseSaveGame(ed.save);
+  }
+}
+
+// The saved game deleted by another program: the edits go into a new file of that name, through the usual
+// checks, or the person keeps editing.
+TEST(SideFileFailure, ADeletedSaveCanBeWrittenAnew) {
+  namespace fsys = std::filesystem;
+  for (KeyCode answer : {KeyCode('y'), KeyCode('n')}) {
+    TempDir dir;
+    const demo::Bytes original = demo::DemoSaveGame(2);
+    dir.Write("S.GAM", original);
+    ScriptedKeyboard keys;
+    CountingSpeaker speaker;
+    SeenPresenter presenter;
+    Console console{keys, speaker, presenter};
+    Editor ed{console, SystemFileSystem()};
+    ed.savePath = dir.File("S.GAM");
+    ed.interactive = true;
+    LoadSaveGame(ed);
+    ed.save.planets[2][60] ^= 0xFF;
+    fsys::remove(ed.savePath);
+    if (fsys::exists(ed.savePath)) {  // a system that deletes an open file only once it is closed
+      CloseSaveGame(ed.save);
+      return;
+    }
+    keys.Push(answer);
+    EXPECT_EQ(SaveChecked(ed, [&] { WritePlanets(ed.save); }), answer == 'y');
+    EXPECT_NE(RowUtf8(presenter.seen, 13).find("Write the game with your changes to a new file"),
+              std::string::npos)
+        << RowUtf8(presenter.seen, 13);
+    CloseSaveGame(ed.save);
+    if (answer == 'y') {
+      demo::Bytes expected = original;
+      expected[kPlanetRecordSize + 60] ^= 0xFF;
+      EXPECT_EQ(dir.Read("S.GAM"), expected);
+    } else {
+      EXPECT_FALSE(fsys::exists(ed.savePath));
+    }
+  }
 }
 
 }  // namespace

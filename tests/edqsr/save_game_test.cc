@@ -345,7 +345,8 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const char* name : {"S.GAM", "S.GAM.bak", "AWAY.GAM"}) fsys::remove(dir.File(name));
+    for (const char* name : {"S.GAM", "AWAY.GAM"}) fsys::remove(dir.File(name));
+    fsys::remove_all(dir.File("edqsr-backups"));
     dir.Write("S.GAM", original);
     Load(SystemFileSystem());
     game.planets[2][60] ^= 0xFF;
@@ -370,11 +371,113 @@ TEST_F(SaveWriteTest, AFileChangedSinceTheLoadIsNotWritten) {
       demo::Bytes expected = before["S.GAM"];
       expected[kPlanetRecordSize + 60] ^= 0xFF;
       EXPECT_EQ(dir.Read("S.GAM"), expected);
-      EXPECT_EQ(dir.Read("S.GAM.bak"), before["S.GAM"]);
+      std::vector<BackupCopy> copies = ListBackups(SystemFileSystem(), save);
+      ASSERT_EQ(copies.size(), 1u);
+      EXPECT_EQ(dir.Read("edqsr-backups/" + fsys::path(copies[0].path).filename().string()), before["S.GAM"]);
       EXPECT_FALSE(fsys::exists(dir.File("S.GAM.journal")));
     }
     CloseSaveGame(game);
   }
+}
+
+// The race: another program replaces, deletes, renames away or rewrites the file at any step of a save
+// (during the checks, after the backup, after the journal, at the last look before the first write). Every
+// time, the save is refused and the other program's file is left byte for byte.
+TEST_F(SaveWriteTest, AFileChangedAtAnyStepBeforeTheFirstWriteIsRefused) {
+  namespace fsys = std::filesystem;
+  const std::string save = dir.File("S.GAM");
+  demo::Bytes theirs = original;
+  theirs[kPlanetRecordSize * 3 + 60] ^= 0x5A;  // a region's byte: a rewrite in place is seen too
+  struct Change {
+    const char* what;
+    std::function<bool()> act;  // false where the system refuses it for a file that is open
+    Call lastLook;              // the last call that sees it before the first write
+  };
+  const Change changes[] = {
+      {"replaced by rename",
+       [&] {
+         dir.Write("NEW.TMP", theirs);
+         std::error_code refused;
+         fsys::rename(dir.File("NEW.TMP"), save, refused);
+         return !refused;
+       },
+       Call::kIdentify},
+      {"deleted",
+       [&] {
+         std::error_code refused;
+         fsys::remove(save, refused);
+         return !refused && !fsys::exists(save);  // wine deletes an open file only when it is closed
+       },
+       Call::kIdentify},
+      {"renamed away",
+       [&] {
+         std::error_code refused;
+         fsys::rename(save, dir.File("AWAY.GAM"), refused);
+         return !refused;
+       },
+       Call::kIdentify},
+      {"rewritten in place",
+       [&] {
+         std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+         f.write(reinterpret_cast<const char*>(theirs.data()), static_cast<std::streamsize>(theirs.size()));
+         return true;
+       },
+       Call::kRead},
+  };
+  // The calls of one save, and the number of the call that first writes a region.
+  std::vector<Call> calls;
+  {
+    FaultyFileSystem fs;
+    Load(fs);
+    game.planets[2][60] ^= 0xFF;
+    fs.onCall = [&](Call c, int) { calls.push_back(c); };
+    WritePlanets(game);
+    CloseSaveGame(game);
+  }
+  size_t lastRename = 0, firstWrite = 0;
+  for (size_t i = 0; i < calls.size(); ++i)
+    if (calls[i] == Call::kRename) lastRename = i;
+  for (size_t i = lastRename; i < calls.size() && !firstWrite; ++i)
+    if (calls[i] == Call::kWrite) firstWrite = i;
+  ASSERT_GT(firstWrite, 0u);
+  int trials = 0;
+  for (const Change& c : changes) {
+    size_t last = firstWrite;
+    while (calls[last] != c.lastLook) --last;
+    for (size_t at = 0; at <= last; ++at) {
+      SCOPED_TRACE(std::string(c.what) + " before call " + std::to_string(at) + " of " +
+                   std::to_string(calls.size()));
+      for (const char* name : {"S.GAM", "AWAY.GAM", "S.GAM.journal"}) fsys::remove(dir.File(name));
+      fsys::remove_all(dir.File("edqsr-backups"));
+      dir.Write("S.GAM", original);
+      FaultyFileSystem fs;
+      Load(fs);
+      game.planets[2][60] ^= 0xFF;
+      size_t n = 0;
+      bool done = true;
+      fs.onCall = [&](Call, int) {
+        if (n++ == at) done = c.act();
+      };
+      bool refused = false;
+      try {
+        WritePlanets(game);
+      } catch (const SaveConflict&) {
+        refused = true;
+      }
+      fs.onCall = nullptr;
+      CloseSaveGame(game);
+      if (!done) continue;
+      ++trials;
+      EXPECT_TRUE(refused);
+      const char* kept = fsys::exists(save) ? "S.GAM" : fsys::exists(dir.File("AWAY.GAM")) ? "AWAY.GAM" : "";
+      if (*kept) {
+        EXPECT_EQ(dir.Read(kept), std::string(c.what) == "renamed away" ? original : theirs);
+      }
+      EXPECT_FALSE(fsys::exists(dir.File("S.GAM.journal")));
+    }
+  }
+  std::printf("[ race ] %d trials, every one refused; %zu calls of %zu before the first write\n", trials,
+              firstWrite, calls.size());
 }
 
 TEST_F(SaveWriteTest, LoadingAnotherGameDropsUnsavedChanges) {

@@ -133,22 +133,31 @@ TEST(FileSystemTest, IdentityFollowsTheFileNotTheName) {
   EXPECT_EQ(fs.Remove(dir.File("G")), -ENOENT);
 }
 
-TEST(FileSystemTest, CreateEmptiesAndDirectoriesFlush) {
+// Side files are created only under names that are free; a rename never replaces a name either.
+TEST(FileSystemTest, CreateNewAndRenameNeverTakeANameThatExists) {
   TempDir dir;
   FileSystem& fs = SystemFileSystem();
-  dir.Write("SIDE", std::vector<uint8_t>(10, 9));
+  dir.Write("TAKEN", std::vector<uint8_t>(10, 9));
+  EXPECT_EQ(fs.Open(dir.File("TAKEN"), FileSystem::Mode::kCreateNew), -EEXIST);
   {
-    GameFile side(fs, dir.File("SIDE"), FileSystem::Mode::kCreate);
-    EXPECT_EQ(side.Size(), 0);
-    side.WriteAt(0, "ab", 2);
-    side.Sync();
-    side.Close();
+    GameFile fresh(fs, dir.File("FRESH"), FileSystem::Mode::kCreateNew);
+    fresh.WriteAt(0, "ab", 2);
+    fresh.Sync();
+    fresh.Close();
   }
-  EXPECT_EQ(dir.Read("SIDE"), (std::vector<uint8_t>{'a', 'b'}));
-  GameFile fresh(fs, dir.File("FRESH"), FileSystem::Mode::kCreate);
+  EXPECT_EQ(fs.Rename(dir.File("FRESH"), dir.File("TAKEN")), -EEXIST);
+  EXPECT_EQ(dir.Read("TAKEN"), std::vector<uint8_t>(10, 9));
+  ASSERT_EQ(fs.Rename(dir.File("FRESH"), dir.File("MOVED")), 0);
+  EXPECT_EQ(dir.Read("MOVED"), (std::vector<uint8_t>{'a', 'b'}));
+  FileIdentity id;
+  EXPECT_EQ(fs.IdentifyName(dir.File("FRESH"), id), -ENOENT);
+  EXPECT_EQ(fs.MakeDirectory(dir.File("FOLDER")), 0);
+  EXPECT_EQ(fs.MakeDirectory(dir.File("FOLDER")), -EEXIST);
+  ASSERT_EQ(fs.IdentifyName(dir.File("FOLDER"), id), 0);
+  EXPECT_TRUE(id.directory);
   EXPECT_EQ(fs.SyncDirectory(dir.Path()), 0);
   EXPECT_EQ(fs.SyncDirectory(dir.File("NONE")), -ENOENT);
-  EXPECT_EQ(DirectoryOf(dir.File("SIDE")), dir.Path());
+  EXPECT_EQ(DirectoryOf(dir.File("TAKEN")), dir.Path());
   EXPECT_EQ(DirectoryOf("SAVE1.GAM"), ".");
   EXPECT_EQ(DirectoryOf("/SAVE1.GAM"), "/");
 }

@@ -9,7 +9,21 @@
 
 class FaultyFileSystem : public FileSystem {
  public:
-  enum class Call { kOpen, kRead, kWrite, kSync, kSize, kClose, kIdentify, kRemove, kSyncDirectory, kCount };
+  enum class Call {
+    kOpen,
+    kRead,
+    kWrite,
+    kSync,
+    kSize,
+    kClose,
+    kIdentify,
+    kRemove,
+    kSyncDirectory,
+    kRename,
+    kMakeDirectory,
+    kSetPermissions,
+    kCount
+  };
 
   explicit FaultyFileSystem(FileSystem& real = SystemFileSystem()) : real_(real) {}
 
@@ -68,6 +82,26 @@ class FaultyFileSystem : public FileSystem {
   int IdentifyPath(const std::string& path, FileIdentity& identity) override {
     if (int e = Count(Call::kIdentify)) return -e;
     return real_.IdentifyPath(path, identity);
+  }
+  int IdentifyName(const std::string& path, FileIdentity& identity) override {
+    if (int e = Count(Call::kIdentify)) return -e;
+    return real_.IdentifyName(path, identity);
+  }
+  int SetPermissions(int handle, uint32_t permissions) override {
+    if (int e = Count(Call::kSetPermissions)) return -e;
+    return real_.SetPermissions(handle, permissions);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (int e = Count(Call::kRename)) return -e;
+    return real_.Rename(from, to);
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    if (int e = Count(Call::kRename)) return -e;
+    return real_.Replace(from, to);
+  }
+  int MakeDirectory(const std::string& path) override {
+    if (int e = Count(Call::kMakeDirectory)) return -e;
+    return real_.MakeDirectory(path);
   }
   int Remove(const std::string& path) override {
     if (int e = Count(Call::kRemove)) return -e;

@@ -19,6 +19,7 @@
 #include "edqsr/start_up.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
+#include "platform/name_match.h"
 #include "support/faulty_fs.h"
 #include "support/program_run.h"
 #include "support/screen_text.h"
@@ -103,6 +104,9 @@ const Fault kFaults[] = {
     {"identity fails", Call::kIdentify, false, EIO},
     {"remove fails", Call::kRemove, false, EACCES},
     {"directory flush fails", Call::kSyncDirectory, false, EIO},
+    {"rename fails", Call::kRename, false, EIO},
+    {"folder creation fails", Call::kMakeDirectory, false, EACCES},
+    {"permissions fail", Call::kSetPermissions, false, EPERM},
 };
 
 class FaultWalk : public ::testing::TestWithParam<SavePath> {};
@@ -184,11 +188,11 @@ TEST(FaultProgram, AWriteBeyondTheFileSizeLimitIsUndoneWithTheMessageAndStatus1)
        "incomplete write (wrote 8 of 68 bytes at offset 50192)"},
       // The planets' journal holds twice their 19872 bytes.
       {"in the journal", "Enter \"p\" Ctrl-Y \"1234\" Enter Alt-S Esc Esc \"y\"", 10240, false,
-       "cannot write the journal S.GAM.journal (incomplete write (wrote 10240 of 39796 bytes at offset 0)); "
+       "cannot write the journal S.GAM.journal (incomplete write (wrote 10240 of 39828 bytes at offset 0)); "
        "nothing was written"},
       {"in the backup", "F2 Down Del Alt-S Esc Esc \"y\"", 29740, true,
-       "cannot make the backup S.GAM.bak (incomplete write (wrote 29740 of 60000 bytes at offset 0)); "
-       "nothing was written"},
+       "cannot make the backup edqsr-backups/S.GAM.*.bak (incomplete write (wrote 29740 of 60000 bytes at "
+       "offset 0)); nothing was written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,14 +207,15 @@ TEST(FaultProgram, AWriteBeyondTheFileSizeLimitIsUndoneWithTheMessageAndStatus1)
     std::string message = c.message;
     if (message.find("nothing was written") == std::string::npos) message += undone;
     // No game data files here: the start-up says so first.
-    EXPECT_EQ(r.err,
-              "edqsr: the game's starmap.exe and research.lbx are not in " + dir.Path() +
-                  ", so the special devices' and the technologies' names are unknown (start edqsr in the "
-                  "game's directory)\nedqsr: S.GAM: " +
-                  message + "\n");
+    EXPECT_TRUE(MatchNoCase(
+        "edqsr: the game's starmap.exe and research.lbx are not in *\nedqsr: S.GAM: " + message + "\n",
+        r.err))
+        << r.err;
     EXPECT_EQ(dir.Read(kSave), old);
-    for (const char* side : {"S.GAM.journal", "S.GAM.bak"})
-      EXPECT_FALSE(std::filesystem::exists(dir.File(side))) << side;
+    // Nothing of the side files stays: no journal, no draft, no part of a copy.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+      EXPECT_TRUE(e.is_directory() || e.path().filename() == kSave || e.path().extension() == ".txt")
+          << e.path();
   }
 }
 

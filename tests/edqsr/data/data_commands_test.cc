@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "edqsr/journal.h"
 #include "platform/ascii.h"
 #include "support/faulty_fs.h"
 #include "support/program_run.h"
@@ -577,7 +579,8 @@ TEST(DataDump, HostileSavesGiveNumbersAndNullNames) {
   TempDir dir;
   std::vector<uint8_t> ones(kMinSaveGameSize, 0xFF);
   ones[0] = 'Z';
-  ones[1] = 0x07;  // a control byte and high bytes in the name
+  ones[1] = 0x07;   // a control byte and high bytes in the name
+  ones[25000] = 0;  // between the records: a saved game, not a text
   dir.Write("ONES.GAM", ones);
   dir.Write("NOISE.GAM", demo::Filler(kMinSaveGameSize + 17, 99));
   Json d = Dump(dir, "ONES.GAM");
@@ -738,6 +741,51 @@ TEST(DataApply, MatchingChangesAreMadeAndMismatchesRefusedUnlessForced) {
   }
 }
 
+// Output that cannot be written is an error: a full disk, a closed stream, a pipe closed by its reader. A
+// text file is no saved game, however long: a dump cannot be set into.
+TEST(DataDump, OutputThatCannotBeWrittenAndTextFilesEndWithAnError) {
+  DemoGame g;
+  const std::string edqsr = ShellQuote(EDQSR_BINARY);
+  const std::string err = g.dir.File("err.txt");
+  const struct {
+    const char* what;
+    std::string command;
+    const char* message;
+  } cases[] = {
+      {"a full disk", edqsr + " --dump SAVE1.GAM >/dev/full", "(No space left on device)"},
+      {"csv, a full disk", edqsr + " --dump --format=csv --table=ships SAVE1.GAM >/dev/full",
+       "(No space left on device)"},
+      {"--set's report", edqsr + " --set treasury=7 SAVE1.GAM >/dev/full", "(No space left on device)"},
+      {"a closed stdout", edqsr + " --dump SAVE1.GAM >&-", "(Bad file descriptor)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int raw = std::system(
+        ("cd " + ShellQuote(g.dir.Path()) + " && " + c.command + " 2>" + ShellQuote(err)).c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2);
+    EXPECT_EQ(ReadText(err), std::string("edqsr: cannot write to standard output ") + c.message + "\n");
+  }
+  int raw = std::system(("cd " + ShellQuote(g.dir.Path()) + " && { " + edqsr + " --dump SAVE1.GAM 2>" +
+                         ShellQuote(err) + "; echo $? >status.txt; } | head -c 1 >/dev/null")
+                            .c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(ReadText(g.dir.File("status.txt")), "2\n");
+
+  ProgramResult dump = Edqsr(g.dir, {"--dump", "SAVE1.GAM"});
+  ASSERT_EQ(dump.status, 0);
+  g.dir.Write("DUMP.JSON", std::vector<uint8_t>(dump.out.begin(), dump.out.end()));
+  ASSERT_GE(dump.out.size(), static_cast<size_t>(kMinSaveGameSize));
+  ProgramResult set = Edqsr(g.dir, {"--set", "treasury=1", "DUMP.JSON"});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_EQ(set.err,
+            "edqsr: DUMP.JSON: does not look like a saved game (text: not one zero byte in its first 50600 "
+            "bytes)\n");
+  EXPECT_EQ(g.dir.Read("DUMP.JSON"), std::vector<uint8_t>(dump.out.begin(), dump.out.end()));
+  std::filesystem::resize_file(g.dir.File("SAVE2.GAM"), kMaxSaveGameSize + 1);
+  EXPECT_NE(Edqsr(g.dir, {"--dump", "SAVE2.GAM"}).err.find("more than any saved game holds"),
+            std::string::npos);
+}
+
 TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
   DemoGame g;
   const std::string save = g.dir.File("SAVE1.GAM");
@@ -745,6 +793,16 @@ TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
   fs.FailFrom(FaultyFileSystem::Call::kRemove, 1, EIO);  // the journal stays, as after a power cut
   ASSERT_EQ(RunData(fs, {"--set", "treasury=5", save}).status, 1);
   ASSERT_TRUE(std::filesystem::exists(save + ".journal"));
+  // Cut off in the middle of the treasury.
+  Journal journal;
+  ASSERT_TRUE(DecodeJournal(g.dir.Read("SAVE1.GAM.journal"), journal));
+  std::vector<uint8_t> mixed = g.dir.Read("SAVE1.GAM");
+  for (const JournalRegion& r : journal.regions)
+    if (r.offset == kReservesOffset) mixed[static_cast<size_t>(r.offset)] = r.newBytes.at(0);
+  {
+    std::fstream f(save, std::ios::in | std::ios::out | std::ios::binary);
+    f.write(reinterpret_cast<const char*>(mixed.data()), static_cast<std::streamsize>(mixed.size()));
+  }
   for (auto args : {std::vector<std::string>{"--dump", "SAVE1.GAM"},
                     std::vector<std::string>{"--set", "--dry-run", "treasury=6", "SAVE1.GAM"}}) {
     ProgramResult r = Edqsr(g.dir, args);
@@ -754,7 +812,7 @@ TEST(DataDump, ASaveCutOffIsNotReadUntilItIsUndone) {
   // --set plays the journal back, as the editor does, and says so.
   ProgramResult r = Edqsr(g.dir, {"--set", "treasury=6", "SAVE1.GAM"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("was undone"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("was cut off; SAVE1.GAM is as it was before that save"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "treasury " + std::to_string(demo::DemoReserves(1)) + " -> 6\n");
 }
 

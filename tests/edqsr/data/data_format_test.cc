@@ -81,6 +81,7 @@ TEST(DataFormat, DumpAndDiffHoldToTheirSchemas) {
   demo::WriteDemoGame(dir.Path());
   std::vector<uint8_t> odd(kMinSaveGameSize, 0xFF);  // every value outside its table
   odd[0] = 'Z';
+  odd[25000] = 0;  // between the records: a saved game, not a text
   dir.Write("ODD.GAM", odd);
   for (const char* save : {"SAVE1.GAM", "ODD.GAM"}) {
     SCOPED_TRACE(save);
