@@ -9,3 +9,6 @@ HoldEndingSignals::HoldEndingSignals() {}
 HoldEndingSignals::~HoldEndingSignals() {}
 
 void IgnoreFileSizeLimitSignal() {}
+
+// The page has no such signal: a write to a closed stream fails with an error.
+void IgnoreBrokenPipeSignal() {}

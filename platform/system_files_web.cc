@@ -40,7 +40,7 @@ class WebFs : public FileSystem {
     if (handle < 0) return handle;
     paths_[handle] = whole;
     // A created file exists in the folder from now on, as it would on a disk.
-    if (mode == Mode::kCreate) {
+    if (mode == Mode::kCreateNew) {
       if (int r = PageWriteBack(whole.c_str()); r < 0) {
         disk_.Close(handle);
         paths_.erase(handle);
@@ -78,6 +78,23 @@ class WebFs : public FileSystem {
     if (int r = PageRefresh(whole.c_str()); r < 0) return r;
     return disk_.IdentifyPath(path, identity);
   }
+  int IdentifyName(const std::string& path, FileIdentity& identity) override {
+    const std::string whole = AbsolutePath(path);
+    if (int r = PageRefresh(whole.c_str()); r < 0) return r;
+    return disk_.IdentifyName(path, identity);
+  }
+  int SetPermissions(int handle, uint32_t permissions) override {
+    return disk_.SetPermissions(handle, permissions);
+  }
+  // The folder sees a rename as the file under its new name and the old name gone. (Files in a folder
+  // below the game's, the backups, stay in the page's copy.)
+  int Rename(const std::string& from, const std::string& to) override {
+    return Moved(from, to, disk_.Rename(from, to));
+  }
+  int Replace(const std::string& from, const std::string& to) override {
+    return Moved(from, to, disk_.Replace(from, to));
+  }
+  int MakeDirectory(const std::string& path) override { return disk_.MakeDirectory(path); }
   int Remove(const std::string& path) override {
     const std::string whole = AbsolutePath(path);
     if (int r = disk_.Remove(path); r < 0) return r;
@@ -87,6 +104,12 @@ class WebFs : public FileSystem {
   int SyncDirectory(const std::string&) override { return 0; }
 
  private:
+  int Moved(const std::string& from, const std::string& to, int renamed) {
+    if (renamed < 0) return renamed;
+    if (int r = PageWriteBack(AbsolutePath(to).c_str()); r < 0) return r;
+    return PageRemove(AbsolutePath(from).c_str());
+  }
+
   FileSystem& disk_ = PosixFileSystem();
   std::map<int, std::string> paths_;  // what each open handle was opened as, from the root
 };
