@@ -25,6 +25,7 @@
 #include "platform/signal_hold.h"
 #include "platform/standard_streams.h"
 #include "platform/terminal.h"
+#include "platform/terminal_decisions.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ const char kHelp[] =
     "               list the copies of SAVEFILE, their times and how each differs;\n"
     "               with COPY (its number or name) put that copy back whole, what\n"
     "               SAVEFILE holds now becoming a copy first\n"
+    "  --no-mouse   leave the mouse to the terminal (as NO_MOUSE=1 does)\n"
     "\n"
     "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command\n"
     "line. The manual page: man edqsr.\n";
@@ -187,6 +189,7 @@ int main(int systemArgc, char** systemArgv) {
   bool optionsDone = false;
   HeadlessRun headless;
   RunOptions options;
+  bool mouse = true;
   // Past the file size limit a write fails with an error (and the save is undone) instead of the kill.
   IgnoreFileSizeLimitSignal();
   IgnoreBrokenPipeSignal();
@@ -219,6 +222,8 @@ int main(int systemArgc, char** systemArgv) {
         return Ended(2, "", ErrorLine("--backups takes a number of copies from 1 to 999") + kUsage);
       }
       options.backupsKept = std::stoi(n);
+    } else if (!optionsDone && a == "--no-mouse") {
+      mouse = false;
     } else if (!optionsDone && headless.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && data.TakeOption(argc, argv, i)) {
     } else if (!optionsDone && a.size() > 1 && a[0] == '-') {
@@ -276,6 +281,7 @@ int main(int systemArgc, char** systemArgv) {
   } catch (const std::exception& e) {
     return Ended(1, "", ErrorLine(e.what()));
   }
+  if (mouse && DecideMouse(TerminalEnvironment::FromProcess())) terminal->EnableMouse();
   Console console(*terminal, *terminal, *terminal);
   options.interactive = true;
   RunOutcome outcome = RunCaught(console, options);

@@ -34,6 +34,9 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void Pause(int milliseconds) override;
   void SetTitle(std::string_view title) override;
   void SetSignalNote(std::string_view line) override;
+  // The wheel reported (SGR mouse mode, the console's mouse events), moving lists as Up and Down; off on
+  // every way out. Shift with the mouse still selects text in terminals.
+  void EnableMouse();
 
   const TerminalCaps& Caps() const { return caps_; }
   // The bytes of each key or discarded sequence as it is decoded, the answers to the start-up questions

@@ -31,6 +31,7 @@ TerminalEnvironment TerminalEnvironment::FromProcess() {
   TerminalEnvironment e;
   e.term = Variable("TERM");
   e.noColour = Variable("NO_COLOR");
+  e.noMouse = Variable("NO_MOUSE");
   e.colourTerm = Variable("COLORTERM");
   e.lcAll = Variable("LC_ALL");
   e.lcCtype = Variable("LC_CTYPE");
@@ -54,6 +55,8 @@ bool LocaleIsUtf8(const TerminalEnvironment& environment) {
   }
   return true;
 }
+
+bool DecideMouse(const TerminalEnvironment& environment) { return environment.noMouse.empty(); }
 
 bool DecideWindowTitle(const DisplayFacts& facts) {
   return facts.display != Display::kTerminal || !IsLinuxConsole(facts.environment.term);

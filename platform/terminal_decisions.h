@@ -24,6 +24,7 @@ enum class GlyphSet { kUnicode, kNoBraille, kAscii };
 struct TerminalEnvironment {
   std::string term;        // TERM
   std::string noColour;    // NO_COLOR
+  std::string noMouse;     // NO_MOUSE: no mouse reporting, as NO_COLOR is no colour
   std::string colourTerm;  // COLORTERM
   std::string lcAll;       // LC_ALL
   std::string lcCtype;     // LC_CTYPE
@@ -50,6 +51,8 @@ struct DisplayFacts {
 
 ColourDepth DecideColourDepth(const DisplayFacts& facts);
 GlyphSet DecideGlyphSet(const DisplayFacts& facts);
+// Whether the mouse is reported: not under NO_MOUSE (set and not empty).
+bool DecideMouse(const TerminalEnvironment& environment);
 // Whether the window's title is set: not on the Linux console, which would print it as text.
 bool DecideWindowTitle(const DisplayFacts& facts);
 

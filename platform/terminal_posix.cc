@@ -15,6 +15,7 @@
 
 #include "platform/device_attributes.h"
 #include "platform/key_decoder.h"
+#include "platform/mouse_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminfo.h"
 
@@ -101,6 +102,7 @@ struct SignalState {
   // Written on standard error when a signal ends the program: what was not saved.
   char note[600] = {};
   volatile sig_atomic_t noteLength = 0;
+  volatile sig_atomic_t mouse = 0;  // mouse reporting was switched on
   int wakeRead = -1;
   int wakeWrite = -1;
   volatile sig_atomic_t active = 0;
@@ -134,6 +136,7 @@ void LeaveTerminal() {
   if (!gSignals.active) return;
   gSignals.active = 0;
   WriteRaw(kLeaveModes, sizeof kLeaveModes - 1);
+  if (gSignals.mouse) WriteRaw(kMouseOff, sizeof kMouseOff - 1);
   WriteRaw(gSignals.keypadOff, gSignals.keypadOffLength);
   WriteRaw(gSignals.cursorShape, static_cast<size_t>(gSignals.cursorShapeLength));
   WriteRaw(kLeaveScreen, sizeof kLeaveScreen - 1);
@@ -146,6 +149,7 @@ void EnterTerminal() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &gSignals.raw);
   WriteRaw(gSignals.enter, gSignals.enterLength);
   WriteRaw(gSignals.title, static_cast<size_t>(gSignals.titleLength));
+  if (gSignals.mouse) WriteRaw(kMouseOn, sizeof kMouseOn - 1);
   gSignals.active = 1;
 }
 
@@ -355,6 +359,7 @@ std::unique_ptr<Terminal> Terminal::Open() {
   gSignals.cursorShapeLength = 0;
   gSignals.titleLength = 0;
   gSignals.noteLength = 0;
+  gSignals.mouse = 0;
 
   std::unique_ptr<Terminal> terminal(new Terminal());
   terminal->Describe(environment, description);
@@ -492,6 +497,12 @@ void Terminal::SetTitle(std::string_view title) {
   gSignals.titleLength = static_cast<sig_atomic_t>(length);
 }
 
+void Terminal::EnableMouse() {
+  if (restored_ || gSignals.mouse) return;
+  WriteAll(kMouseOn);
+  gSignals.mouse = 1;
+}
+
 void Terminal::SetSignalNote(std::string_view line) {
   size_t length = 0;
   gSignals.noteLength = 0;
@@ -586,6 +597,23 @@ KeyCode Terminal::NextKey(bool text) {
           WaitInput(kAttributesWait) == Wait::kInput) {
         ReadInput();
         continue;
+      }
+      // The mouse's reports, where it was switched on: the wheel as Up and Down, the rest dropped.
+      if (gSignals.mouse) {
+        MouseReport m = DecodeMouse(input_, false);
+        if (m.status == MouseReport::kNeedMore) {
+          Wait w = WaitInput(kEscInterval);
+          if (w == Wait::kInput) ReadInput();
+          if (w != Wait::kTimeOut) continue;
+          m = DecodeMouse(input_, true);
+        }
+        if (m.status == MouseReport::kReport) {
+          input_.erase(0, m.consumed);
+          lastReadFrom_ = lastReadFrom_ > m.consumed ? lastReadFrom_ - m.consumed : 0;
+          const KeyCode key = KeyOfMouse(m);
+          if (key != 0 && !tooSmall_) return key;
+          continue;
+        }
       }
       DecodedKey d = DecodeKey(input_, false, keys_, keyRules_);
       if (d.status == DecodedKey::kNeedMore) {

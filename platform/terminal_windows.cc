@@ -444,6 +444,9 @@ void Terminal::SetTitle(std::string_view title) {
   SetConsoleTitleW(WideFromUtf8(text).c_str());
 }
 
+// The console's mouse events are not read yet; the console's own selection stays.
+void Terminal::EnableMouse() {}
+
 void Terminal::SetSignalNote(std::string_view line) {
   if (!gConsole.noteLockReady) {
     InitializeCriticalSection(&gConsole.noteLock);

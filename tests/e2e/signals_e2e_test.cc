@@ -338,3 +338,60 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real program with the mouse on: the wheel moves the planet list as Down and Up do, and every way out
+// (the quit question, a signal) switches the reporting off again; --no-mouse and NO_MOUSE never switch it on.
+TEST(Mouse, TheWheelMovesTheListAndTheModesGoOffOnEveryWayOut) {
+  struct Run {
+    const char* what;
+    const char* before;  // shell words before the program
+    const char* options;
+    bool on;
+    int signal;  // the end: 0 for the quit question
+  };
+  const Run runs[] = {
+      {"the quit question", "", "", true, 0},
+      {"SIGTERM", "", "", true, SIGTERM},
+      {"--no-mouse", "", "--no-mouse ", false, 0},
+      {"NO_MOUSE", "NO_MOUSE=1 ", "", false, 0},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.what);
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    TmuxSession tmux(Wrapped(std::string("export ") + (*run.before ? run.before : "A=1 ") + "; ",
+                             std::string(run.options) + "SAVE1.GAM"),
+                     dir.Path());
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+    auto flags = [&] {
+      std::string s = tmux.Tmux("display-message -p -t main '#{mouse_any_flag}#{mouse_sgr_flag}'");
+      return s.substr(0, s.find('\n'));
+    };
+    EXPECT_EQ(flags(), run.on ? "11" : "00");
+    tmux.SendKeys({"Enter"});
+    ASSERT_TRUE(tmux.WaitFor("Missile"));
+    if (run.on) {
+      SendBytes(tmux, "\x1b[<65;70;5M\x1b[<65;70;5M\x1b[<65;70;5M\x1b[<64;70;5M");
+      ASSERT_TRUE(tmux.WaitFor("[  3/"));
+      EXPECT_NE(tmux.Capture()[0].find("[  3/"), std::string::npos) << "three down, one up: planet 3";
+    }
+    if (run.signal != 0) {
+      const std::string pid = WaitForLine(dir.File("pid.txt"));
+      ASSERT_FALSE(pid.empty());
+      ASSERT_EQ(::kill(std::stoi(pid), run.signal), 0);
+    } else {
+      tmux.SendKeys({"Escape"});
+      std::this_thread::sleep_for(milliseconds(150));
+      tmux.SendKeys({"Escape"});
+      std::this_thread::sleep_for(milliseconds(150));
+      tmux.SendKeys({"y"});
+    }
+    EXPECT_FALSE(WaitForLine(dir.File("status.txt")).empty());
+    EXPECT_EQ(flags(), "00") << "reporting off again";
+    EXPECT_EQ(PaneModes(tmux), "0 1");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#include "platform/mouse_decoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MouseDecoder, ReportsFromRealTerminalsBecomeTheirKeys) {
+  struct Case {
+    const char* bytes;
+    bool noMore;
+    MouseReport::Status status;
+    size_t consumed;
+    KeyCode key;
+  };
+  const Case cases[] = {
+      {"\x1b[<64;10;5M", false, MouseReport::kReport, 11, kUp},         // wheel up
+      {"\x1b[<65;80;25Mrest", false, MouseReport::kReport, 12, kDown},  // wheel down, more input after it
+      {"\x1b[<0;12;3M", false, MouseReport::kReport, 10, 0},            // a click: no key (yet)
+      {"\x1b[<0;12;3m", false, MouseReport::kReport, 10, 0},            // its release
+      {"\x1b[<68;10;5M", false, MouseReport::kReport, 11, 0},  // Shift with the wheel: the terminal's
+      {"\x1b[<64;10", false, MouseReport::kNeedMore, 0, 0},    // cut short: wait for the rest
+      {"\x1b[<", false, MouseReport::kNeedMore, 0, 0},
+      {"\x1b[<64;10", true, MouseReport::kReport, 8, 0},  // and never came: dropped
+      {"\x1b[<6x", false, MouseReport::kReport, 5, 0},    // not a report: dropped whole
+      {"\x1b[A", false, MouseReport::kNone, 0, 0},        // a key, for the key decoder
+      {"\x1b", false, MouseReport::kNeedMore, 0, 0},      // maybe a report
+      {"\x1b", true, MouseReport::kNone, 0, 0},           // but alone it is the Esc key
+      {"\x1b[", true, MouseReport::kNone, 0, 0},
+      {"x", false, MouseReport::kNone, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const MouseReport r = DecodeMouse(c.bytes, c.noMore);
+    EXPECT_EQ(r.status, c.status) << c.bytes + 1;
+    EXPECT_EQ(r.consumed, c.consumed) << c.bytes + 1;
+    EXPECT_EQ(KeyOfMouse(r), c.key) << c.bytes + 1;
+  }
+  const MouseReport r = DecodeMouse("\x1b[<2;33;17M", false);
+  EXPECT_EQ(r.button, 2);
+  EXPECT_EQ(r.col, 33);
+  EXPECT_EQ(r.row, 17);
+}
+
+}  // namespace
