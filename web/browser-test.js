@@ -280,6 +280,36 @@ async function main() {
       console.log(`${name}: checked`);
     }
 
+    // Without a folder picker (Firefox, Safari): the files chosen, the editor on a copy, and after the save
+    // every changed file offered for download, byte for byte the native run's.
+    {
+      const name = 'chosen-files';
+      const keys = 'Enter Enter Down F12 Alt-S';
+      const copy = await browser.newPage();
+      await copy.emulateTimezone('UTC');
+      await copy.evaluateOnNewDocument(() => { delete window.showDirectoryPicker; });
+      await copy.goto(url + 'index.html');
+      const dir = demoFolder();
+      const times = {};
+      for (const n of fs.readdirSync(dir)) times[n] = fs.statSync(path.join(dir, n)).mtimeMs;
+      const input = await copy.waitForSelector('#pick-files', { visible: true });
+      await input.uploadFile(...Object.keys(times).sort().map((n) => path.join(dir, n)));
+      await copy.waitForFunction(() => window.edqsrTerminal, { timeout: 20000 });
+      await waitIdle(copy);
+      await typeScript(copy, keys);
+      const native = nativeRun(keys, times);
+      compareScreens(name, await webScreen(copy), native.screen, failures);
+      const offered = Object.fromEntries((await copy.evaluate(() => window.edqsrOffered()))
+        .map(([n, bytes]) => [n, Buffer.from(bytes)]));
+      const changed = {};
+      for (const [n, bytes] of Object.entries(native.files)) if (!original[n] || !original[n].equals(bytes)) changed[n] = bytes;
+      if (Object.keys(changed).length === 0) failures.push(`${name}: the native run changed nothing`);
+      compareFiles(name, offered, changed, failures);
+      fs.rmSync(dir, { recursive: true });
+      await copy.close();
+      console.log(`${name}: checked`);
+    }
+
     // Quit from the main menu: the program ends and gives the terminal back.
     {
       await openOn(page, url, original);

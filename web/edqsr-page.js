@@ -79,7 +79,7 @@
   const files = {
     folder: null,            // the folder's handle; null: working on a copy of chosen files
     stamps: new Map(),       // name -> the folder's file as last copied or written (size, time)
-    changed: new Map(),      // working on a copy: name -> the download's address
+    changed: new Map(),      // working on a copy: name -> the download's address and bytes
 
     nameOf(path) {
       if (!path.startsWith(GAME_DIR + '/')) return null;
@@ -179,19 +179,19 @@
     offer(name, bytes) {
       this.withdraw(name);
       const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-      this.changed.set(name, url);
+      this.changed.set(name, { url, bytes });
       this.showDownloads();
     },
     withdraw(name) {
-      const url = this.changed.get(name);
-      if (url) URL.revokeObjectURL(url);
+      const offered = this.changed.get(name);
+      if (offered) URL.revokeObjectURL(offered.url);
       this.changed.delete(name);
       this.showDownloads();
     },
     showDownloads() {
       const list = document.getElementById('download-list');
       list.textContent = '';
-      for (const [name, url] of this.changed) {
+      for (const [name, { url }] of this.changed) {
         const item = document.createElement('li');
         const link = document.createElement('a');
         link.href = url;
@@ -297,6 +297,7 @@
     // For tests and the figures: the widget, and whether everything typed was taken and drawn.
     window.edqsrTerminal = term;
     window.edqsrTiming = timing;
+    window.edqsrOffered = () => Array.from(files.changed, ([name, { bytes }]) => [name, Array.from(bytes)]);
     window.edqsrIdle = () => input.length === 0 && waitsForKey && writing === 0;
     Module.callMain([]);
   }
