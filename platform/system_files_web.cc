@@ -86,10 +86,14 @@ class WebFs : public FileSystem {
   int SetPermissions(int handle, uint32_t permissions) override {
     return disk_.SetPermissions(handle, permissions);
   }
-  // The folder sees a rename as the file under its new name and the old name gone. (Files in a folder
-  // below the game's, the backups, stay in the page's copy.)
+  // The folder sees a rename as the file under its new name and the old name gone; in a folder below the
+  // game's (the backups) too.
+  // The page's copy has no second name for a file (its link() always fails) and no other writer: a name
+  // found free just before the rename is free in it.
   int Rename(const std::string& from, const std::string& to) override {
-    return Moved(from, to, disk_.Rename(from, to));
+    FileIdentity there;
+    if (int r = IdentifyName(to, there); r != -ENOENT) return r == 0 ? -EEXIST : r;
+    return Moved(from, to, disk_.Replace(from, to));
   }
   int Replace(const std::string& from, const std::string& to) override {
     return Moved(from, to, disk_.Replace(from, to));

@@ -48,9 +48,13 @@ function demoFolder() {
   return dir;
 }
 
-function readFolder(dir) {
-  const files = {};
-  for (const name of fs.readdirSync(dir).sort()) files[name] = fs.readFileSync(path.join(dir, name));
+// name -> bytes of every file, those in subfolders (the backups) as "folder/name".
+function readFolder(dir, prefix = '', files = {}) {
+  for (const entry of fs.readdirSync(dir, { withFileTypes: true })) {
+    const where = path.join(dir, entry.name);
+    if (entry.isDirectory()) readFolder(where, prefix + entry.name + '/', files);
+    else files[prefix + entry.name] = fs.readFileSync(where);
+  }
   return files;
 }
 
@@ -146,14 +150,20 @@ async function fillPrivateFolder(page, url, files) {
 
 async function privateFolder(page) {
   const entries = await page.evaluate(async () => {
-    const root = await navigator.storage.getDirectory();
     const found = [];
-    for await (const [name, h] of root.entries()) {
-      const bytes = new Uint8Array(await (await h.getFile()).arrayBuffer());
-      let text = '';
-      for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
-      found.push([name, btoa(text)]);
-    }
+    const walk = async (dir, prefix) => {
+      for await (const [name, h] of dir.entries()) {
+        if (h.kind === 'directory') {
+          await walk(h, prefix + name + '/');
+          continue;
+        }
+        const bytes = new Uint8Array(await (await h.getFile()).arrayBuffer());
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 8192) text += String.fromCharCode(...bytes.subarray(i, i + 8192));
+        found.push([prefix + name, btoa(text)]);
+      }
+    };
+    await walk(await navigator.storage.getDirectory(), '');
     return found;
   });
   const files = {};
@@ -202,7 +212,14 @@ function compareScreens(name, web, native, failures) {
   }
 }
 
+// Backups are named by the time they were made: compared by their contents under one name.
+function timeless(files) {
+  return Object.fromEntries(Object.entries(files).map(([n, b]) => [n.replace(/\d{8}-\d{6}/, 'TIME'), b]));
+}
+
 function compareFiles(name, web, native, failures) {
+  web = timeless(web);
+  native = timeless(native);
   const names = new Set([...Object.keys(web), ...Object.keys(native)]);
   for (const n of names) {
     if (!web[n]) failures.push(`${name}: ${n} is missing in the browser's folder`);
@@ -244,6 +261,7 @@ async function main() {
       const native = nativeRun(c.keys, times);
       await typeScript(page, c.keys);
       const nativeScreen = c.graphics ? await nativeInTerminal(c.keys, times) : native.screen;
+      if (process.env.EDQSR_WEB_DEBUG) console.log((await webScreen(page)).join('\n'));
       compareScreens(c.name, await webScreen(page), nativeScreen, failures);
       compareFiles(c.name, await privateFolder(page), native.files, failures);
       if (c.shot) await page.screenshot({ path: path.join(out, c.shot) });

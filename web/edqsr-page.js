@@ -83,8 +83,23 @@
 
     nameOf(path) {
       if (!path.startsWith(GAME_DIR + '/')) return null;
+      // Inside the folder, its subfolders too (the backups'), by plain steps only.
       const name = path.slice(GAME_DIR.length + 1);
-      return name && !name.includes('/') ? name : null;
+      const steps = name.split('/');
+      return steps.every((step) => step && step !== '.' && step !== '..') ? name : null;
+    },
+
+    // The folder that holds `name` in the picked folder, made where `create` says so.
+    async parentOf(name, create) {
+      let dir = this.folder;
+      const steps = name.split('/');
+      for (const step of steps.slice(0, -1)) dir = await dir.getDirectoryHandle(step, { create });
+      return { dir, leaf: steps[steps.length - 1] };
+    },
+
+    async fileHandle(name, create) {
+      const { dir, leaf } = await this.parentOf(name, create);
+      return dir.getFileHandle(leaf, { create });
     },
 
     stampOf(file) {
@@ -98,11 +113,15 @@
       return -5;                                               // EIO
     },
 
-    async load(folder) {
-      this.folder = folder;
+    async load(folder, into = GAME_DIR) {
+      if (into === GAME_DIR) this.folder = folder;
       for await (const [name, handle] of folder.entries()) {
-        if (handle.kind !== 'file') continue;
-        await this.copy(GAME_DIR + '/' + name, await handle.getFile());
+        if (handle.kind === 'file') {
+          await this.copy(into + '/' + name, await handle.getFile());
+        } else {
+          Module.FS.mkdir(into + '/' + name);
+          await this.load(handle, into + '/' + name);
+        }
       }
     },
 
@@ -125,7 +144,7 @@
       if (!name || !this.folder) return 0;
       let file;
       try {
-        file = await (await this.folder.getFileHandle(name)).getFile();
+        file = await (await this.fileHandle(name, false)).getFile();
       } catch (e) {
         if (e.name === 'NotFoundError' && this.stamps.has(name)) {
           this.stamps.delete(name);
@@ -148,7 +167,7 @@
         return 0;
       }
       try {
-        const handle = await this.folder.getFileHandle(name, { create: true });
+        const handle = await this.fileHandle(name, true);
         const writable = await handle.createWritable();
         await writable.write(bytes);
         await writable.close();
@@ -168,7 +187,8 @@
         return 0;
       }
       try {
-        await this.folder.removeEntry(name);
+        const { dir, leaf } = await this.parentOf(name, false);
+        await dir.removeEntry(leaf);
       } catch (e) {
         if (e.name !== 'NotFoundError') return this.errno(e);
       }
