@@ -102,6 +102,9 @@ void Terminal::SetTitle(std::string_view title) {
 // Nothing outside the program can end it with a note to print: closing the tab ends the page too.
 void Terminal::SetSignalNote(std::string_view) {}
 
+// The page's terminal widget keeps the mouse for its own selection and scrolling.
+void Terminal::EnableMouse() {}
+
 void Terminal::UpdateSize() { SetSize(PageCols(), PageRows()); }
 
 void Terminal::Repaint() { RepaintSequences(); }
