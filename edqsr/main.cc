@@ -179,6 +179,8 @@ int Ended(int status, const std::string& out, const std::string& err = "") {
 }  // namespace
 
 int main(int systemArgc, char** systemArgv) {
+  // Started by a double-click, the window would close with the last message in it.
+  KeepMessagesInSight keepMessages;
   std::vector<std::string> arguments = ProgramArguments(systemArgc, systemArgv);
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());

@@ -18,3 +18,6 @@ int Print(std::FILE* stream, std::string_view utf8) {
 int PrintOut(std::string_view utf8) { return Print(stdout, utf8); }
 
 int PrintError(std::string_view utf8) { return Print(stderr, utf8); }
+
+// A terminal stays when the program ends.
+KeepMessagesInSight::~KeepMessagesInSight() {}

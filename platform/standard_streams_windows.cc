@@ -12,10 +12,14 @@
 
 namespace {
 
+// Set once anything was printed: only then is there something to keep in sight.
+bool gPrinted = false;
+
 // To a console as UTF-16, whatever its output code page (the C library would pass the bytes on to be read
 // in that code page); redirected, the bytes as they are: the stream in binary mode, so a line end the
 // program writes as CR LF (the CSV's) is not made CR CR LF, and the others stay LF as on every system.
 int Print(std::FILE* stream, DWORD which, std::string_view utf8) {
+  if (!utf8.empty()) gPrinted = true;
   HANDLE out = GetStdHandle(which);
   DWORD mode = 0;
   if (!utf8.empty() && out != INVALID_HANDLE_VALUE && out != nullptr && GetConsoleMode(out, &mode)) {
@@ -47,3 +51,28 @@ int Print(std::FILE* stream, DWORD which, std::string_view utf8) {
 int PrintOut(std::string_view utf8) { return Print(stdout, STD_OUTPUT_HANDLE, utf8); }
 
 int PrintError(std::string_view utf8) { return Print(stderr, STD_ERROR_HANDLE, utf8); }
+
+KeepMessagesInSight::~KeepMessagesInSight() {
+  ClosingFacts facts;
+  facts.printed = gPrinted;
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  facts.inputIsConsole = in != INVALID_HANDLE_VALUE && in != nullptr && GetConsoleMode(in, &mode);
+  DWORD processes[4];
+  facts.consoleProcesses = static_cast<int>(GetConsoleProcessList(processes, 4));
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  facts.underWine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+  if (!WaitBeforeClosing(facts)) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  PrintError("\nPress any key to close\n");
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, ENABLE_PROCESSED_INPUT);
+  for (;;) {
+    INPUT_RECORD r;
+    DWORD n = 0;
+    if (!ReadConsoleInputW(in, &r, 1, &n) || n == 0) break;
+    if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown) break;
+  }
+  SetConsoleMode(in, mode);
+}
