@@ -149,10 +149,6 @@ KeyCode Terminal::NextKey(bool text) {
   }
 }
 
-// The widget's wheel scrolls nothing (no scrollback) and its reports are not read yet: the page's own
-// text selection stays.
-void Terminal::EnableMouse() {}
-
 void Terminal::Tone(int, int) { WriteAll("\a"); }
 
 void Terminal::Pause(int milliseconds) {
