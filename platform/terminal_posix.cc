@@ -398,25 +398,6 @@ Terminal::Terminal() {}
 
 Terminal::~Terminal() { Restore(); }
 
-void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
-  keys_ = description.keys;
-  keyRules_ = DecideKeyRules(environment);
-  keyState_.altAsEighthBit = keyRules_.altAsEighthBit;
-  caps_.erasesInBackground = description.erasesInBackground;
-  DisplayFacts facts;
-  facts.display = Display::kTerminal;
-  facts.environment = environment;
-  facts.entryFound = description.found;
-  facts.entryColours = description.colours;
-  caps_.colours = DecideColourDepth(facts);
-  caps_.trueColour = caps_.colours == ColourDepth::kTrue;
-  caps_.glyphs = DecideGlyphSet(facts);
-  titles_ = DecideWindowTitle(facts);
-  renderer_.SetOutput(caps_.colours, caps_.glyphs);
-  renderer_.SetErasesInBackground(caps_.erasesInBackground);
-  UpdateSize();
-}
-
 void Terminal::Enter(const std::string& term) {
   // The cursor's shape has been asked for (not on the Linux console: it would print the question); then
   // the device attributes, which every terminal answers: by then the shape's answer has come or never will.

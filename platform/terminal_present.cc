@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/terminal.h"
+#include "platform/terminfo.h"
 
 void Terminal::SetSize(int cols, int rows) {
   caps_.cols = cols;
@@ -59,4 +60,24 @@ bool Terminal::PresentSequences(ScreenMode mode, bool modeChanged, const TextScr
   // The cursor is hidden on the way in and stays hidden while the picture shows.
   if (!frame.empty()) WriteAll(modeChanged ? "\x1b[?25l" + frame : frame);
   return false;
+}
+
+// What the terminal's entry and the environment decide, the same for every terminal the program draws on.
+void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
+  keys_ = description.keys;
+  keyRules_ = DecideKeyRules(environment);
+  keyState_.altAsEighthBit = keyRules_.altAsEighthBit;
+  caps_.erasesInBackground = description.erasesInBackground;
+  DisplayFacts facts;
+  facts.display = Display::kTerminal;
+  facts.environment = environment;
+  facts.entryFound = description.found;
+  facts.entryColours = description.colours;
+  caps_.colours = DecideColourDepth(facts);
+  caps_.trueColour = caps_.colours == ColourDepth::kTrue;
+  caps_.glyphs = DecideGlyphSet(facts);
+  titles_ = DecideWindowTitle(facts);
+  renderer_.SetOutput(caps_.colours, caps_.glyphs);
+  renderer_.SetErasesInBackground(caps_.erasesInBackground);
+  UpdateSize();
 }

@@ -60,25 +60,6 @@ Terminal::Terminal() {}
 
 Terminal::~Terminal() { Restore(); }
 
-void Terminal::Describe(const TerminalEnvironment& environment, const TerminalDescription& description) {
-  keys_ = description.keys;
-  keyRules_ = DecideKeyRules(environment);
-  keyState_.altAsEighthBit = keyRules_.altAsEighthBit;
-  caps_.erasesInBackground = description.erasesInBackground;
-  DisplayFacts facts;
-  facts.display = Display::kTerminal;
-  facts.environment = environment;
-  facts.entryFound = description.found;
-  facts.entryColours = description.colours;
-  caps_.colours = DecideColourDepth(facts);
-  caps_.trueColour = caps_.colours == ColourDepth::kTrue;
-  caps_.glyphs = DecideGlyphSet(facts);
-  titles_ = DecideWindowTitle(facts);
-  renderer_.SetOutput(caps_.colours, caps_.glyphs);
-  renderer_.SetErasesInBackground(caps_.erasesInBackground);
-  UpdateSize();
-}
-
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
