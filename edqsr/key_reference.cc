@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/key_names.h"
+#include "platform/system_help.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -267,9 +268,9 @@ std::optional<std::vector<KeyCode>> KeyCodesOf(std::string_view keys) {
 }
 
 std::string KeyReferenceText() {
-  std::string out =
-      "Every key of every screen (the manual page, man edqsr, has the same tables).\n"
-      "Typed characters are shown in double quotes, as a key script writes them.\n";
+  std::string out = "Every key of every screen (the manual page, " + std::string(ManualName()) +
+                    ", has the same tables).\n"
+                    "Typed characters are shown in double quotes, as a key script writes them.\n";
   for (const ScreenKeys& s : Screens()) {
     out += '\n';
     out += s.screen;

@@ -24,6 +24,7 @@
 #include "platform/program_arguments.h"
 #include "platform/signal_hold.h"
 #include "platform/standard_streams.h"
+#include "platform/system_help.h"
 #include "platform/terminal.h"
 #include "platform/terminal_decisions.h"
 
@@ -52,13 +53,9 @@ const char kHelp[] =
     "Run it in the game's directory. Without SAVEFILE it lists the saved games\n"
     "(*.gam) and lets you choose one; SAVEFILE names one directly (in any letter\n"
     "case).\n"
-    "\n"
-    "The terminal must be at least 80 x 23 (80 x 25 shows every row at once).\n"
-    "Where Ctrl-Enter arrives as Enter (rxvt-unicode, st, alacritty), press Ctrl-J.\n"
-    "In rxvt-unicode, Alt-S (save) is taken by its scrollback search: set\n"
-    "URxvt.perl-ext-common: default,-searchable-scrollback.\n"
-    "st sends Ctrl-Home as Home: Up reaches the first design, Ctrl-Left lowers a\n"
-    "count. NO_COLOR=1 draws without colour.\n"
+    "\n";
+// Between the two: what this system's terminal or console needs.
+const char kHelpOptions[] =
     "\n"
     "Options:\n"
     "  --help       show this text; --help keys: every key of every screen\n"
@@ -73,7 +70,7 @@ const char kHelp[] =
     "  --no-mouse   leave the mouse to the terminal (as NO_MOUSE=1 does)\n"
     "\n"
     "Exit status: 0 normal end, 1 a file error or another failure, 2 a bad command\n"
-    "line. The manual page: man edqsr.\n";
+    "line. The manual page: ";
 
 struct RunOptions {
   std::string commandLineName;
@@ -209,8 +206,9 @@ int main(int systemArgc, char** systemArgv) {
                        ErrorLine("no help on " + topic + "; edqsr --help keys lists every key") + kUsage);
         return Ended(0, KeyReferenceText());
       }
-      return Ended(0,
-                   std::string(kHelp) + "\n" + KeySummaryText() + "\n" + HeadlessHelp() + "\n" + DataHelp());
+      return Ended(0, std::string(kHelp) + std::string(ConsoleHelp()) + kHelpOptions +
+                          std::string(ManualName()) + ".\n\n" + KeySummaryText() + "\n" + HeadlessHelp() +
+                          "\n" + DataHelp());
     } else if (!optionsDone && a == "--version") {
       return Ended(0, kVersion);
     } else if (!optionsDone && a == "--restore") {
