@@ -20,28 +20,35 @@ std::string Joined(const std::vector<std::string_view>& regions) {
 // A saved game was loaded (it may be closed again at the end of the run).
 bool GameLoaded(const Editor& ed) { return !ed.save.known.empty() && !ed.saveFileName.empty(); }
 
-}  // namespace
+// The regions not written yet, found once for both the title and the end note.
+std::vector<std::string_view> Unsaved(const Editor& ed) {
+  return GameLoaded(ed) ? UnsavedRegions(ed.save) : std::vector<std::string_view>{};
+}
 
-std::string WindowTitle(const Editor& ed) {
+std::string TitleOf(const Editor& ed, const std::vector<std::string_view>& regions) {
   if (!GameLoaded(ed)) return "edqsr";
   std::string title = "edqsr - " + ed.saveFileName;
-  const std::vector<std::string_view> regions = UnsavedRegions(ed.save);
   if (!regions.empty()) title += " (unsaved: " + Joined(regions) + ")";
   return title;
 }
 
-std::string UnsavedEndNote(const Editor& ed) {
-  if (!GameLoaded(ed)) return "";
-  const std::vector<std::string_view> regions = UnsavedRegions(ed.save);
+std::string NoteOf(const Editor& ed, const std::vector<std::string_view>& regions) {
   if (regions.empty()) return "";
   return "unsaved changes not written to " + ed.saveFileName + ": " + Joined(regions);
 }
 
+}  // namespace
+
+std::string WindowTitle(const Editor& ed) { return TitleOf(ed, Unsaved(ed)); }
+
+std::string UnsavedEndNote(const Editor& ed) { return NoteOf(ed, Unsaved(ed)); }
+
 void ShowUnsavedState(Editor& ed) {
-  const std::string title = WindowTitle(ed);
+  const std::vector<std::string_view> regions = Unsaved(ed);
+  const std::string title = TitleOf(ed, regions);
   if (title == ed.shownTitle) return;
   ed.shownTitle = title;
   ed.console.SetTitle(Cp437StringToUtf8(title));
-  const std::string note = UnsavedEndNote(ed);
+  const std::string note = NoteOf(ed, regions);
   ed.console.SetSignalNote(note.empty() ? "" : ErrorLine(note));
 }
