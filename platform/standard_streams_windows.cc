@@ -39,11 +39,7 @@ int Print(std::FILE* stream, DWORD which, std::string_view utf8) {
   }
   std::fflush(stream);
   _setmode(_fileno(stream), _O_BINARY);
-  errno = 0;
-  bool whole = std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
-  bool flushed = std::fflush(stream) == 0;
-  if (whole && flushed && !std::ferror(stream)) return 0;
-  return errno ? errno : EIO;
+  return WriteStream(stream, utf8);
 }
 
 }  // namespace
