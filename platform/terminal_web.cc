@@ -7,19 +7,24 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/device_attributes.h"
 #include "platform/key_decoder.h"
+#include "platform/mouse_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminfo.h"
 
 namespace {
 
-// Alternate screen and cursor hidden; colours reset and the cursor shown again on the way out.
+// Alternate screen and cursor hidden; on the way out only the colours are reset: the page keeps the last
+// frame in view, with the program's end said beside it.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?25l";
-constexpr char kLeaveModes[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char kLeaveModes[] = "\x1b[0m";
 
 // How long the rest of an escape sequence may take before a lone Esc is taken as the Esc key. The page
 // hands a key's whole sequence over at once, so this only ever waits after a real Esc.
 constexpr int kEscInterval = 25;
+// How long the widget may take to answer the start-up questions (it answers as it draws what came before).
+constexpr int kAttributesWait = 200;
 
 // clang-format off
 EM_JS(int, PageOpen, (), {
@@ -30,7 +35,8 @@ EM_JS(void, PageWrite, (const char* bytes, int length), {
 });
 EM_JS(int, PageCols, (), { return Module.edqsrPage.cols(); });
 EM_JS(int, PageRows, (), { return Module.edqsrPage.rows(); });
-// 1: input is waiting; 0: the time ran out (-1 waits for as long as it takes).
+// 1: input is waiting; 2: the page's cells changed size (the window did); 0: the time ran out (-1 waits for
+// as long as it takes).
 EM_ASYNC_JS(int, PageWaitInput, (int milliseconds), {
   return await Module.edqsrPage.waitInput(milliseconds);
 });
@@ -45,25 +51,66 @@ EM_JS(void, PageClosed, (), { Module.edqsrPage.closed(); });
 
 }  // namespace
 
+struct Terminal::SystemConsole {
+  bool mouse = false;  // mouse reporting was switched on
+};
+
 std::unique_ptr<Terminal> Terminal::Open() {
   if (!PageOpen()) throw std::runtime_error("the page has no terminal");
   std::unique_ptr<Terminal> terminal(new Terminal());
   const TerminalEnvironment environment = TerminalEnvironment::FromProcess();
   terminal->Describe(environment, LoadTerminalDescription(environment.term));
+  terminal->console_ = std::make_unique<SystemConsole>();
   terminal->WriteAll(kEnterModes);
+  terminal->Enter(environment.term);
   return terminal;
 }
-
-struct Terminal::SystemConsole {};
 
 Terminal::Terminal() {}
 
 Terminal::~Terminal() { Restore(); }
 
+void Terminal::Enter(const std::string&) {
+  // The widget's device attributes say whether it shows sixel pictures (its image add-on answers), and the
+  // cell size places them; asked again whenever the page's cells change size.
+  WriteAll(std::string(kAskCellSize) + "\x1b[c");
+  answersDue_ = true;
+  auto start = std::chrono::steady_clock::now();
+  while (answersDue_) {
+    const int left = kAttributesWait - static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - start)
+                                                            .count());
+    if (left <= 0 || PageWaitInput(left) == 0) break;
+    ReadInput();
+  }
+}
+
+void Terminal::TakeAnswers() {
+  if (!answersDue_) return;
+  const CellPixels cell = TakeCellSizeAnswers(input_, caps_.cols, caps_.rows);
+  if (cell.width > 0 && !(cell == answeredCell_)) {
+    answeredCell_ = cell;
+    UpdateSize();
+    // A picture placed by the old cells is drawn again by the new ones.
+    if (havePicture_) Repaint();
+  }
+  const size_t at = input_.find("\x1b[?");
+  const size_t end = at == std::string::npos ? std::string::npos : input_.find('c', at);
+  if (end == std::string::npos) return;
+  const bool sixel = DeviceAttributesHaveSixel(input_.substr(at, end - at + 1));
+  input_.erase(at, end - at + 1);
+  answersDue_ = false;
+  if (sixel != caps_.sixel) {
+    caps_.sixel = sixel;
+    if (havePicture_) Repaint();
+  }
+}
+
 void Terminal::Restore() {
   if (restored_) return;
   restored_ = true;
   WriteAll(kLeaveModes);
+  if (console_ && console_->mouse) WriteAll(kMouseOff);
   PageClosed();
 }
 
@@ -83,10 +130,18 @@ void Terminal::SetTitle(std::string_view title) {
 // Nothing outside the program can end it with a note to print: closing the tab ends the page too.
 void Terminal::SetSignalNote(std::string_view) {}
 
-// The page's terminal widget keeps the mouse for its own selection and scrolling.
-void Terminal::EnableMouse() {}
+// The widget reports the wheel once asked, as a terminal does; Shift with the mouse still selects text.
+void Terminal::EnableMouse() {
+  if (restored_ || console_->mouse) return;
+  WriteAll(kMouseOn);
+  console_->mouse = true;
+}
 
-void Terminal::UpdateSize() { SetSize(PageCols(), PageRows()); }
+void Terminal::UpdateSize() {
+  caps_.cellWidth = answeredCell_.width;
+  caps_.cellHeight = answeredCell_.height;
+  SetSize(PageCols(), PageRows());
+}
 
 void Terminal::Repaint() { RepaintSequences(); }
 
@@ -96,13 +151,30 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
 }
 
 Terminal::Wait Terminal::WaitInput(int milliseconds) {
-  return PageWaitInput(milliseconds) ? Wait::kInput : Wait::kTimeOut;
+  switch (PageWaitInput(milliseconds)) {
+    case 1:
+      return Wait::kInput;
+    case 2:
+      return Wait::kWakeUp;
+    default:
+      return Wait::kTimeOut;
+  }
+}
+
+void Terminal::HandleWakeUps() {
+  // The page's cells changed size: the cell size is asked again and the answer draws everything anew.
+  if (!answersDue_) {
+    WriteAll(kAskCellSize);
+    WriteAll("\x1b[c");
+    answersDue_ = true;
+  }
 }
 
 void Terminal::ReadInput() {
   char buffer[512];
   int n = PageTakeInput(buffer, sizeof buffer);
   input_.append(buffer, static_cast<size_t>(n));
+  TakeAnswers();
 }
 
 KeyCode Terminal::ReadKey() { return NextKey(false); }
@@ -112,13 +184,29 @@ KeyCode Terminal::ReadTextKey() { return NextKey(true); }
 KeyCode Terminal::NextKey(bool text) {
   for (;;) {
     if (!input_.empty()) {
+      // The mouse's reports, where it was switched on: the wheel as Up and Down, the rest dropped.
+      if (console_->mouse) {
+        MouseReport m = DecodeMouse(input_, false);
+        if (m.status == MouseReport::kNeedMore) {
+          Wait w = WaitInput(kEscInterval);
+          if (w == Wait::kInput) ReadInput();
+          if (w == Wait::kWakeUp) HandleWakeUps();
+          if (w != Wait::kTimeOut) continue;
+          m = DecodeMouse(input_, true);
+        }
+        if (m.status == MouseReport::kReport) {
+          input_.erase(0, m.consumed);
+          const KeyCode key = KeyOfMouse(m);
+          if (key != 0 && !tooSmall_) return key;
+          continue;
+        }
+      }
       DecodedKey d = DecodeKey(input_, false, keys_, keyRules_);
       if (d.status == DecodedKey::kNeedMore) {
         Wait w = WaitInput(kEscInterval);
-        if (w == Wait::kInput) {
-          ReadInput();
-          continue;
-        }
+        if (w == Wait::kInput) ReadInput();
+        if (w == Wait::kWakeUp) HandleWakeUps();
+        if (w != Wait::kTimeOut) continue;
         d = DecodeKey(input_, true, keys_, keyRules_);
       }
       input_.erase(0, d.consumed);
@@ -126,7 +214,9 @@ KeyCode Terminal::NextKey(bool text) {
       if (d.status == DecodedKey::kKey && !tooSmall_) return d.key;
       continue;
     }
-    if (WaitInput(-1) == Wait::kInput) ReadInput();
+    const Wait w = WaitInput(-1);
+    if (w == Wait::kInput) ReadInput();
+    if (w == Wait::kWakeUp) HandleWakeUps();
   }
 }
 

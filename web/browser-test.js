@@ -184,9 +184,9 @@ async function webScreen(page) {
   });
 }
 
-async function openOn(page, url, files) {
+async function openOn(page, url, files, query = '') {
   const times = await fillPrivateFolder(page, url, files);
-  await page.goto(url + 'index.html?folder=private');
+  await page.goto(url + 'index.html?folder=private' + query);
   await page.waitForFunction(() => window.edqsrTerminal, { timeout: 20000 });
   await waitIdle(page);
   return times;
@@ -234,8 +234,36 @@ const CASES = [
   { name: 'ship-design', keys: 'Enter F1 Down Alt-2 Enter Right Enter' },
   { name: 'design-pick-list', keys: 'Enter F1 Enter Ctrl-Enter Down' },
   { name: 'research-pick-list', keys: 'Enter F2 Down Enter Down' },
-  { name: 'star-map', keys: 'Enter Enter Alt-M Down', shot: 'star-map.png', graphics: true },
+  // Without the image add-on: the glyph map, as the native build draws it in a terminal without sixel.
+  { name: 'star-map', keys: 'Enter Enter Alt-M Down', shot: 'star-map-glyphs.png', graphics: true, query: '&images=none' },
 ];
+
+// What the image add-on shows over each cell of the screen: null where no picture is, else a digest of the
+// cell's pixels and whether any of them is lit.
+async function pictureCells(page) {
+  return page.evaluate(() => {
+    const images = window.edqsrImages();
+    if (!images) return null;
+    const cells = [];
+    for (let y = 0; y < 25; ++y) {
+      for (let x = 0; x < 80; ++x) {
+        const tile = images.extractTileAtBufferCell(x, y);
+        if (!tile) {
+          cells.push(null);
+          continue;
+        }
+        const data = tile.getContext('2d').getImageData(0, 0, tile.width, tile.height).data;
+        let sum = 0, lit = false;
+        for (let i = 0; i < data.length; i += 4) {
+          sum = (sum * 31 + data[i] * 7 + data[i + 1] * 3 + data[i + 2]) % 1000000007;
+          if (data[i] | data[i + 1] | data[i + 2]) lit = true;
+        }
+        cells.push({ sum, lit });
+      }
+    }
+    return cells;
+  });
+}
 
 async function main() {
   fs.mkdirSync(out, { recursive: true });
@@ -257,7 +285,7 @@ async function main() {
     fs.rmSync(demo, { recursive: true });
 
     for (const c of CASES) {
-      const times = await openOn(page, url, original);
+      const times = await openOn(page, url, original, c.query);
       const native = nativeRun(c.keys, times);
       await typeScript(page, c.keys);
       const nativeScreen = c.graphics ? await nativeInTerminal(c.keys, times) : native.screen;
@@ -266,6 +294,52 @@ async function main() {
       compareFiles(c.name, await privateFolder(page), native.files, failures);
       if (c.shot) await page.screenshot({ path: path.join(out, c.shot) });
       console.log(`${c.name}: checked`);
+    }
+
+    // With the image add-on the widget answers as a sixel terminal does, and the map is a picture: it covers
+    // the map's cells with the planets lit, a pointer move sends only the cells around the pointer, and
+    // leaving the map gives the text screen back whole.
+    {
+      const name = 'star-map-sixel';
+      const times = await openOn(page, url, original);
+      await typeScript(page, 'Enter Enter Alt-M');
+      const before = await pictureCells(page);
+      if (!before) {
+        failures.push(`${name}: the page has no image add-on`);
+      } else {
+        const covered = before.filter((c) => c).length;
+        const lit = before.filter((c) => c && c.lit).length;
+        console.log(`${name}: the picture covers ${covered} cells, ${lit} of them lit`);
+        if (covered < 80 * 20 || lit < 40) failures.push(`${name}: the map is no picture (${covered} cells, ${lit} lit)`);
+        await page.screenshot({ path: path.join(out, 'star-map.png') });
+        await typeScript(page, 'Down');
+        const after = await pictureCells(page);
+        const changed = after.filter((c, i) => (c && c.sum) !== (before[i] && before[i].sum)).length;
+        console.log(`${name}: the pointer's move changed ${changed} cells of the picture`);
+        if (changed === 0 || changed > 80) failures.push(`${name}: the pointer's move changed ${changed} cells`);
+        await typeScript(page, 'Esc');
+        const left = (await pictureCells(page)).filter((c) => c).length;
+        if (left) failures.push(`${name}: ${left} cells still show the picture after the map`);
+        compareScreens(name, await webScreen(page), nativeRun('Enter Enter Alt-M Down Esc', times).screen, failures);
+      }
+      console.log(`${name}: checked`);
+    }
+
+    // The program turns mouse reporting on: the wheel over the planet list moves it as Down does.
+    {
+      const name = 'wheel';
+      const times = await openOn(page, url, original);
+      await typeScript(page, 'Enter Enter');
+      const box = await page.evaluate(() => {
+        const r = window.edqsrTerminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
+      });
+      // Column 70, row 10: inside the list on the right.
+      await page.mouse.move(box.x + 69.5 * box.w, box.y + 9.5 * box.h);
+      await page.mouse.wheel({ deltaY: 100 });  // one notch of a wheel
+      await waitIdle(page);
+      compareScreens(name, await webScreen(page), nativeRun('Enter Enter Down', times).screen, failures);
+      console.log(`${name}: checked`);
     }
 
     // Another program rewrites the saved game between the load and the save: the save writes nothing and
@@ -328,13 +402,37 @@ async function main() {
       console.log(`${name}: checked`);
     }
 
-    // Quit from the main menu: the program ends and gives the terminal back.
-    {
-      await openOn(page, url, original);
-      await typeScript(page, 'Enter Esc');
-      await press(page, '"Y"');
-      await page.waitForFunction(() => window.edqsrEnded, { timeout: 10000 });
-      console.log('quit: checked');
+    // Quit from the main menu: the program ends with the native build's status (0), the page says so, and
+    // the terminal keeps the last frame in view. In a folder without saved games the program ends at once
+    // with its message below the terminal (and the native status, 0 there too).
+    for (const c of [{ name: 'quit', files: original, keys: 'Enter Esc "Y"', status: 0 },
+                     { name: 'no-saved-game', files: {}, keys: '', status: 0, says: 'No files: nothing matches *.gam' }]) {
+      const times = await fillPrivateFolder(page, url, c.files);
+      await page.goto(url + 'index.html?folder=private');
+      await page.waitForFunction(() => window.edqsrTerminal, { timeout: 20000 });
+      if (c.keys) {
+        await waitIdle(page);
+        // The last key ends the program, which then waits for nothing.
+        const words = scriptWords(c.keys);
+        await typeScript(page, words.slice(0, -1).join(' '));
+        await press(page, words[words.length - 1]);
+      }
+      await page.waitForFunction(() => window.edqsrStatus !== undefined, { timeout: 10000 });
+      const { status, said, output } = await page.evaluate(() => ({
+        status: window.edqsrStatus,
+        said: document.getElementById('status').textContent,
+        output: document.getElementById('output').textContent,
+      }));
+      if (status !== c.status) failures.push(`${c.name}: status ${status}, not ${c.status}`);
+      if (!said.includes(`edqsr ended (status ${c.status})`)) failures.push(`${c.name}: the page says "${said}"`);
+      if (c.says && !output.includes(c.says)) failures.push(`${c.name}: the program's message is not shown: "${output}"`);
+      // The terminal keeps the last frame the program drew.
+      if (c.keys) {
+        const native = nativeRun(c.keys, times);
+        if (native.status !== c.status) failures.push(`${c.name}: the native build ended with ${native.status}`);
+        compareScreens(c.name, await webScreen(page), native.screen, failures);
+      }
+      console.log(`${c.name}: checked (status ${status})`);
     }
 
     // Nothing may reach the network once the page is loaded.

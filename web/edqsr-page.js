@@ -7,6 +7,7 @@
   const COLS = 80;
   const ROWS = 25;
   const status = document.getElementById('status');
+  const params = new URLSearchParams(location.search);
 
   function say(text) {
     status.textContent = text;
@@ -35,6 +36,7 @@
   const encoder = new TextEncoder();
   let input = [];        // bytes typed and not yet taken by the program
   let wakeInput = null;  // the program's wait for input, when it waits
+  let cellsChanged = false;  // the cells changed size since the program last waited
   let waitsForKey = false;  // the program waits for a key with no time limit
   let writing = 0;       // frames handed to the terminal and not yet drawn into its buffer
 
@@ -62,16 +64,65 @@
   term.onBinary((text) => type(Array.from(text, (c) => c.charCodeAt(0) & 0xff)));
   term.onTitleChange((title) => { document.title = title || 'Quasarch Editor'; });
 
-  // 80 x 25 cells as large as the window takes.
-  function fit() {
+  // Sixel pictures (the star map) where the image add-on is here; ?images=none leaves it out, as a page
+  // without it would be. The add-on answers the program's device-attributes question with sixel.
+  let images = null;
+  if (window.ImageAddon && params.get('images') !== 'none') {
+    // Each picture at the cursor, as a terminal places it (the program keeps pictures off the bottom row).
+    images = new ImageAddon.ImageAddon({ iipSupport: false, showPlaceholder: false });
+    term.loadAddon(images);
+  }
+
+  // A picture lines up with the text only where a cell is a whole number of pixels: the widget's measured
+  // glyph is rounded up to one (its row spacing follows the cell), and the add-on is dropped where that
+  // cannot be done, which leaves the glyph map.
+  function wholeCells() {
     const core = term._core;
-    const cell = core && core._renderService && core._renderService.dimensions &&
-        core._renderService.dimensions.css.cell;
+    const service = core && core._charSizeService;
+    const strategy = service && service._measureStrategy;
+    if (strategy && typeof strategy.measure === 'function' && !strategy.edqsrWhole) {
+      const measure = strategy.measure.bind(strategy);
+      strategy.measure = () => {
+        const size = measure();
+        return { width: Math.ceil(size.width), height: Math.ceil(size.height) };
+      };
+      strategy.edqsrWhole = true;
+      service.measure();
+    }
+    const cell = cellSize();
+    if (images && !(cell && Number.isInteger(cell.width) && Number.isInteger(cell.height))) {
+      images.dispose();
+      images = null;
+    }
+  }
+
+  function cellSize() {
+    const core = term._core;
+    const dimensions = core && core._renderService && core._renderService.dimensions;
+    return dimensions && dimensions.css.cell;
+  }
+
+  // The program asks for the cell size again when it changes: its pictures are placed by it.
+  function noteCells(before) {
+    const cell = cellSize();
+    if (!cell || !before || (cell.width === before.width && cell.height === before.height)) return;
+    cellsChanged = true;
+    if (wakeInput) wakeInput(2);
+  }
+
+  // 80 x 25 cells as large as the window takes (cells grow by whole pixels: a step back where the
+  // estimate overshoots).
+  function fit() {
+    const cell = cellSize();
     if (!cell || !cell.width) return;
+    const before = { width: cell.width, height: cell.height };
+    const fits = (c) => c.width * COLS <= window.innerWidth && c.height * ROWS <= window.innerHeight - 40;
     const size = term.options.fontSize;
     const scale = Math.min(window.innerWidth / (cell.width * COLS), (window.innerHeight - 40) / (cell.height * ROWS));
-    const next = Math.max(8, Math.floor(size * scale));
+    let next = Math.max(8, Math.floor(size * scale));
     if (next !== size) term.options.fontSize = next;
+    while (next > 8 && !fits(cellSize())) term.options.fontSize = --next;
+    noteCells(before);
   }
 
   // ---- the game folder ----
@@ -246,11 +297,16 @@
     rows() { return term.rows; },
     waitInput(milliseconds) {
       if (input.length > 0) return Promise.resolve(1);
+      if (cellsChanged) {
+        cellsChanged = false;
+        return Promise.resolve(2);
+      }
       waitsForKey = milliseconds < 0;
       return new Promise((resolve) => {
         let timer = null;
         wakeInput = (value) => {
           wakeInput = null;
+          if (value === 2) cellsChanged = false;
           waitsForKey = false;
           if (timer !== null) clearTimeout(timer);
           resolve(value);
@@ -261,15 +317,28 @@
     takeInput(size) {
       return Uint8Array.from(input.splice(0, size));
     },
-    // The program gave the terminal back: it ends, and what it prints last is shown below its screen.
+    // The program gave the terminal back: its last frame stays in view, and what it prints from now on
+    // goes below it.
     closed() {
-      window.edqsrEnded = true;
-      say('The editor has ended. Reload the page to start it again.');
+      closed = true;
     },
   };
 
+  let closed = false;
   function printLine(text) {
-    term.write(text.replace(/\n/g, '\r\n') + '\r\n');
+    if (!closed) {
+      term.write(text.replace(/\n/g, '\r\n') + '\r\n');
+      return;
+    }
+    const output = document.getElementById('output');
+    output.textContent += text + '\n';
+    output.hidden = false;
+  }
+
+  function ended(code) {
+    closed = true;
+    window.edqsrStatus = code;
+    say('edqsr ended (status ' + code + '). Reload the page to start it again.');
   }
 
   async function start(mount) {
@@ -283,10 +352,7 @@
         m.ENV.COLORTERM = 'truecolor';
         m.ENV.LANG = 'C.UTF-8';
       }],
-      onExit: (code) => {
-        window.edqsrEnded = true;
-        say('The editor has ended (status ' + code + '). Reload the page to start it again.');
-      },
+      onExit: ended,
     });
     forbidConnections();
     Module.FS.mkdir(GAME_DIR);
@@ -296,6 +362,7 @@
     const screen = document.getElementById('screen');
     screen.hidden = false;
     term.open(screen);
+    wholeCells();
     fit();
     window.addEventListener('resize', fit);
     // Where the browser lets a full-screen page take the whole keyboard, the keys it keeps reach us.
@@ -318,8 +385,18 @@
     window.edqsrTerminal = term;
     window.edqsrTiming = timing;
     window.edqsrOffered = () => Array.from(files.changed, ([name, { bytes }]) => [name, Array.from(bytes)]);
+    window.edqsrImages = () => images;
     window.edqsrIdle = () => input.length === 0 && waitsForKey && writing === 0;
-    Module.callMain([]);
+    // main(1, { "edqsr", NULL }) through the asynchronous call, which ends when main returns.
+    const name = encoder.encode('edqsr\0');
+    const argv = Module._malloc(8 + name.length);
+    Module.HEAPU8.set(name, argv + 8);
+    Module.HEAP32[argv >> 2] = argv + 8;
+    Module.HEAP32[(argv >> 2) + 1] = 0;
+    Module.ccall('main', 'number', ['number', 'number'], [1, argv], { async: true }).then(ended, (e) => {
+      closed = true;
+      say('edqsr stopped: ' + e);
+    });
   }
 
   function begin(mount) {
@@ -329,7 +406,6 @@
     });
   }
 
-  const params = new URLSearchParams(location.search);
   if (params.get('folder') === 'private') {
     // The origin's private folder: the same handles the picker gives, for a test without a person.
     navigator.storage.getDirectory().then((folder) => begin(() => files.load(folder)));
