@@ -1,6 +1,7 @@
 // The data commands on fuzzed saved games and fuzzed assignments: the dump is valid JSON and CSV, the diff
 // against the file it came from explains every differing byte once, and an assignment is either refused
 // (nothing applied) or applied within the file's length.
+#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SaveData original;
   original.bytes = base;
+  original.size = static_cast<int64_t>(base.size());
   original.planetCount = demo::kDemoPlanetCount;
   const SaveDiff diff = DiffSaves(tables, original, save);
   if (diff.Equal() != (file == base)) __builtin_trap();
@@ -65,9 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const SetRefused&) {
   }
   const SaveData after = WithChanges(save, editable);
-  if (after.bytes.size() != file.size()) __builtin_trap();
+  if (after.size != static_cast<int64_t>(file.size())) __builtin_trap();
   WriteChanges(editable);
   CloseSaveGame(editable.game);
-  if (fs.files["S.GAM"] != after.bytes) __builtin_trap();
+  const demo::Bytes& written = fs.files["S.GAM"];
+  if (written.size() != file.size() || !std::equal(after.bytes.begin(), after.bytes.end(), written.begin()) ||
+      !std::equal(written.begin() + static_cast<ptrdiff_t>(after.bytes.size()), written.end(),
+                  file.begin() + static_cast<ptrdiff_t>(after.bytes.size())))
+    __builtin_trap();
   return 0;
 }

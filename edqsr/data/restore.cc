@@ -1,5 +1,6 @@
 #include "edqsr/data/restore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <vector>
@@ -73,7 +74,8 @@ RunOutcome Restore(FileSystem& fs, const std::string& savePath, const std::strin
                       ErrorLine("no backup copy " + copy + " of " + BaseName(savePath) +
                                 " (edqsr --restore " + BaseName(savePath) + " lists them)")};
   }
-  const SaveData from = LoadSaveData(fs, chosen->path);  // a saved game, whole
+  // A saved game, held open and copied a piece at a time.
+  const SaveData from = LoadSaveData(fs, chosen->path);
   SaveGame game;
   LoadPlanets(game, fs, savePath);  // settles a journal first, refuses what is not a saved game
   RunOutcome o;
@@ -81,25 +83,30 @@ RunOutcome Restore(FileSystem& fs, const std::string& savePath, const std::strin
   GameFile& file = *game.file;
   const std::string backupPath = [&] {
     HoldEndingSignals hold;
-    // The saved game as it is now becomes a copy first, so the restore can be undone the same way.
     std::vector<JournalRegion> none;
     const Fingerprint before = FingerprintOutside(file, game.identity.size, none);
-    std::string made = MakeBackup(file, game.identity.size, backupsKept);
     const std::string draft = savePath + ".new";
     FileIdentity there;
     if (fs.IdentifyName(draft, there) == 0)
       throw FileError(savePath, draft + " is in the way (" + Occupant(there) + "); nothing was restored");
-    {
-      GameFile to(fs, draft, FileSystem::Mode::kCreateNew);
-      try {
-        to.WriteAt(0, from.bytes.data(), from.bytes.size());
-        if (uint32_t bits = file.Identity().permissions) to.SetPermissions(bits);
-        to.Sync();
-        to.Close();
-      } catch (const FileError&) {
-        fs.Remove(draft);
-        throw;
+    std::string made;
+    GameFile to(fs, draft, FileSystem::Mode::kCreateNew);
+    try {
+      std::vector<uint8_t> piece(1 << 16);
+      for (int64_t at = 0; at < from.size;) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(from.size - at, int64_t(piece.size())));
+        from.ReadAt(at, std::span(piece).first(n));
+        to.WriteAt(at, piece.data(), n);
+        at += static_cast<int64_t>(n);
       }
+      if (uint32_t bits = file.Identity().permissions) to.SetPermissions(bits);
+      to.Sync();
+      to.Close();
+      // The saved game as it is now becomes a copy, so the restore can be undone the same way.
+      made = MakeBackup(file, game.identity.size, backupsKept);
+    } catch (const FileError&) {
+      fs.Remove(draft);
+      throw;
     }
     // The last look: the file at the name is still the one read, byte for byte.
     FileIdentity open = file.Identity(), named;

@@ -51,23 +51,69 @@ int ReadOnlyFileSystem::MakeDirectory(const std::string&) { return -EROFS; }
 int ReadOnlyFileSystem::Remove(const std::string&) { return -EROFS; }
 int ReadOnlyFileSystem::SyncDirectory(const std::string&) { return 0; }
 
+void SaveData::ReadAt(int64_t offset, std::span<uint8_t> out) const {
+  const int64_t end = offset + static_cast<int64_t>(out.size());
+  if (offset < 0 || end > size) throw FileError(path, "a read past the end of the file was refused");
+  const int64_t held = std::min<int64_t>(static_cast<int64_t>(bytes.size()), end);
+  size_t done = 0;
+  if (offset < held) {
+    done = static_cast<size_t>(held - offset);
+    std::copy_n(bytes.begin() + offset, done, out.begin());
+  }
+  if (done == out.size()) return;
+  if (!source) throw FileError(path, "a read past the bytes held was refused");
+  source->ReadAt(offset + static_cast<int64_t>(done), out.subspan(done));
+}
+
+namespace {
+
+// A file opened through a handle that can only read, kept open by the data read from it.
+class OwnSource : public SaveSource {
+ public:
+  explicit OwnSource(FileSystem& fs) : readOnly(fs) {}
+  void ReadAt(int64_t offset, std::span<uint8_t> bytes) override {
+    file->ReadAt(offset, bytes.data(), bytes.size());
+  }
+  ReadOnlyFileSystem readOnly;
+  std::unique_ptr<GameFile> file;
+};
+
+}  // namespace
+
 SaveData ReadSaveData(GameFile& file, int planetCount) {
   SaveData data;
   data.path = file.Path();
+  data.size = file.Size();
   data.planetCount = planetCount;
-  data.bytes.resize(static_cast<size_t>(file.Size()));
+  data.bytes.resize(static_cast<size_t>(std::min<int64_t>(data.size, kMinSaveGameSize)));
   file.ReadAt(0, data.bytes.data(), data.bytes.size());
+  // A handle of its own, so the data outlives `file`: the same file, or none.
+  auto source = std::make_shared<OwnSource>(file.Fs());
+  source->file = std::make_unique<GameFile>(source->readOnly, file.Path(), FileSystem::Mode::kRead);
+  source->identity = source->file->Identity();
+  const FileIdentity open = file.Identity();
+  if (source->identity.device != open.device || source->identity.file != open.file)
+    throw SaveConflict(file.Path(), BaseName(file.Path()) +
+                                        " was replaced by another program since it was loaded; nothing "
+                                        "was written");
+  data.source = std::move(source);
   return data;
 }
 
 SaveData LoadSaveData(FileSystem& fs, const std::string& path) {
   // The loader's own checks and messages, on a handle that can only read.
-  ReadOnlyFileSystem readOnly(fs);
+  auto source = std::make_shared<OwnSource>(fs);
   SaveGame game;
-  LoadPlanets(game, readOnly, path, JournalPlayback::kRefuse);
-  SaveData data = ReadSaveData(*game.file, game.planetCount);
+  LoadPlanets(game, source->readOnly, path, JournalPlayback::kRefuse);
+  source->identity = game.identity;
+  source->file = std::move(game.file);
+  SaveData data;
+  data.path = source->file->Path();
+  data.size = game.identity.size;
+  data.planetCount = game.planetCount;
+  data.bytes.assign(game.known.begin(), game.known.end());  // every region, as the load read them
   data.loadNotice = game.loadNotice;
-  CloseSaveGame(game);
+  data.source = std::move(source);
   return data;
 }
 

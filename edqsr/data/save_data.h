@@ -1,8 +1,9 @@
 #pragma once
-// A saved game as data: the whole file's bytes, the planet count the loader found, and the fields the
-// editors know, each by a stable lower-camel-case name with its table text beside the number.
+// A saved game as data: the bytes of the regions the editors know, the planet count the loader found, and
+// the fields, each by a stable lower-camel-case name with its table text beside the number.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -15,11 +16,27 @@
 #include "edqsr/save_game.h"
 #include "platform/files.h"
 
+// Where the bytes of a saved game past its regions are read from, when they are asked for.
+class SaveSource {
+ public:
+  virtual ~SaveSource() = default;
+  virtual void ReadAt(int64_t offset, std::span<uint8_t> bytes) = 0;
+  FileIdentity identity;  // of the file open
+};
+
 struct SaveData {
-  std::string path;            // the file read
-  std::vector<uint8_t> bytes;  // the whole file
+  std::string path;  // the file read
+  // The file's first kMinSaveGameSize bytes, where every region lies (a save made in memory may hold all
+  // of its bytes): what is shown and changed costs the same memory whatever the file's length.
+  std::vector<uint8_t> bytes;
+  int64_t size = 0;  // the file's length
   int planetCount = 0;
   std::string loadNotice;  // what the load found worth telling (a journal beside the file)
+  // The rest of the file, read only by a compare of every byte; null when `bytes` is the whole file.
+  std::shared_ptr<SaveSource> source;
+
+  // Bytes [offset, offset + out.size()) of the file, from `bytes` or the source.
+  void ReadAt(int64_t offset, std::span<uint8_t> out) const;
 
   std::span<const uint8_t> Planet(int n) const {
     return std::span(bytes).subspan(static_cast<size_t>(kPlanetTable.offset + (n - 1) * kPlanetRecordSize),
@@ -62,12 +79,12 @@ class ReadOnlyFileSystem : public FileSystem {
   FileSystem& fs_;
 };
 
-// The whole open file as data.
+// The open file as data; the rest of it is read through a handle of the data's own.
 SaveData ReadSaveData(GameFile& file, int planetCount);
 
 // Opens the file read-only with the same checks and messages as the editor's start-up (a FileError for a
 // missing file, a directory, a file too short to be a saved game, a journal of a save that was cut off)
-// and reads it whole.
+// and reads its regions; the file stays open for the rest, as long as the data (or a copy) lives.
 SaveData LoadSaveData(FileSystem& fs, const std::string& path);
 
 // The display tables as the editor fills them, the game's texts read from the current directory.

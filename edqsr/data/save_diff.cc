@@ -15,7 +15,11 @@ using Json = nlohmann::ordered_json;
 class Differ {
  public:
   Differ(const SaveData& a, const SaveData& b)
-      : a_(a), b_(b), common_(std::min(a.bytes.size(), b.bytes.size())), explained_(common_, false) {}
+      : a_(a),
+        b_(b),
+        common_(std::min(a.bytes.size(), b.bytes.size())),
+        commonSize_(std::min(a.size, b.size)),
+        explained_(common_, false) {}
 
   // Compares one field at `offset` in both files; a difference is a change and explains its bytes.
   void Number(const GameTables& tables, RecordKind kind, FieldChange base, int64_t offset, Field f) {
@@ -55,6 +59,9 @@ class Differ {
       if (a_.bytes[k] != b_.bytes[k] && !explained_[k]) ++count;
       explained_[k] = true;  // counted once, in the first region that holds it
     }
+    // Past the bytes held no region lies: the rest of both files, read a piece at a time.
+    const int64_t from = std::max(begin, static_cast<int64_t>(common_)), to = std::min(end, commonSize_);
+    if (from < to && !SameFile()) count += DifferingBytes(from, to);
     return count;
   }
 
@@ -66,9 +73,34 @@ class Differ {
       explained_[static_cast<size_t>(i)] = true;
   }
 
+  // Two reads of one file (the data before and after changes made in memory, a file compared with
+  // itself): the bytes past the regions are the same.
+  bool SameFile() const {
+    if (a_.source == b_.source) return a_.source != nullptr;
+    if (!a_.source || !b_.source) return false;
+    const FileIdentity& x = a_.source->identity;
+    const FileIdentity& y = b_.source->identity;
+    return x.file != 0 && x.device == y.device && x.file == y.file && a_.size == b_.size;
+  }
+
+  int64_t DifferingBytes(int64_t from, int64_t to) const {
+    constexpr size_t kPiece = 1 << 16;
+    std::vector<uint8_t> x(kPiece), y(kPiece);
+    int64_t count = 0;
+    for (int64_t at = from; at < to;) {
+      const size_t n = static_cast<size_t>(std::min<int64_t>(to - at, static_cast<int64_t>(kPiece)));
+      a_.ReadAt(at, std::span(x).first(n));
+      b_.ReadAt(at, std::span(y).first(n));
+      for (size_t k = 0; k < n; ++k) count += x[k] != y[k];
+      at += static_cast<int64_t>(n);
+    }
+    return count;
+  }
+
   const SaveData& a_;
   const SaveData& b_;
-  size_t common_;
+  size_t common_;       // bytes both hold in memory
+  int64_t commonSize_;  // bytes both files have
   std::vector<bool> explained_;
 };
 
@@ -119,8 +151,8 @@ FieldChange Change(const char* record, int number, std::string name, const char*
 
 SaveDiff DiffSaves(const GameTables& tables, const SaveData& a, const SaveData& b) {
   SaveDiff diff;
-  diff.sizeBefore = static_cast<int64_t>(a.bytes.size());
-  diff.sizeAfter = static_cast<int64_t>(b.bytes.size());
+  diff.sizeBefore = a.size;
+  diff.sizeAfter = b.size;
   diff.planetsBefore = a.planetCount;
   diff.planetsAfter = b.planetCount;
   Differ d(a, b);

@@ -193,9 +193,7 @@ std::string DumpJson(const GameTables& tables, const SaveData& save, const DumpS
   Json doc = Json::object();
   doc["formatVersion"] = kDataFormatVersion;
   // The name as the system gives it (UTF-8 on today's systems); only the game's own texts are CP437.
-  doc["game"] = {{"file", save.path},
-                 {"size", static_cast<int64_t>(save.bytes.size())},
-                 {"planetCount", save.planetCount}};
+  doc["game"] = {{"file", save.path}, {"size", save.size}, {"planetCount", save.planetCount}};
   auto list = [&](CsvTable table) {
     Json array = Json::array();
     for (const Row& row : Printed(tables, save, table, selection)) array.push_back(RowJson(row));

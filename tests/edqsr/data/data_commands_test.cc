@@ -464,6 +464,26 @@ TEST(DataDiff, ItselfIsEqualAndAChangeIsListedExactly) {
   EXPECT_TRUE(named.out.ends_with(" -> 10 (Arid)\n")) << named.out;
 }
 
+// Past the regions the files are read a piece at a time: bytes on both sides of a piece's end are each
+// counted once, up to the end of the shorter file.
+TEST(DataDiff, BytesPastTheRegionsAreCountedToTheEndOfTheShorterFile) {
+  DemoGame g;
+  std::vector<uint8_t> old = g.original, now = g.original;
+  old.resize(300000, 0);
+  now.resize(250000, 0);
+  for (size_t at : {size_t{65535}, size_t{65536}, size_t{131077}, size_t{249999}}) now[at] = 7;
+  old[260000] = 1;  // only in the longer file
+  g.dir.Write("OLD.GAM", old);
+  g.dir.Write("NEW.GAM", now);
+  ProgramResult d = Edqsr(g.dir, {"--diff", "OLD.GAM", "NEW.GAM"});
+  EXPECT_EQ(d.status, 1) << d.err;
+  EXPECT_EQ(d.out, "file size: 300000 -> 250000 bytes\nrest of the file: 4 other bytes differ\n");
+  EXPECT_EQ(Dump(g.dir, "NEW.GAM")["game"]["size"], 250000);
+  // A second name of the same file is the same bytes.
+  std::filesystem::create_hard_link(g.dir.File("NEW.GAM"), g.dir.File("LINK.GAM"));
+  EXPECT_EQ(Edqsr(g.dir, {"--diff", "NEW.GAM", "LINK.GAM"}).status, 0);
+}
+
 TEST(DataDump, OneRecordOrSomeKeysAtATime) {
   DemoGame g;
   const Json all = Dump(g.dir, "SAVE1.GAM");

@@ -52,4 +52,20 @@ TEST(Restore, ListsTheCopiesAndPutsOneBackWholeKeepingTheStateBefore) {
   EXPECT_FALSE(fsys::exists(dir.File("SAVE1.GAM.new")));
 }
 
+// A copy longer than one piece of the copy comes back byte for byte, its last bytes too.
+TEST(Restore, ALongCopyComesBackWhole) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  std::vector<uint8_t> original = dir.Read("SAVE1.GAM");
+  original.resize(200003, 0);
+  original[65536] = 1;
+  original.back() = 2;
+  dir.Write("SAVE1.GAM", original);
+  auto run = [&](const std::vector<std::string>& args) { return RunEdqsr(dir.Path(), dir.Path(), args); };
+  ASSERT_EQ(run({"--set", "treasury=11", "SAVE1.GAM"}).status, 0);
+  ProgramResult restored = run({"--restore", "SAVE1.GAM", "1"});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(dir.Read("SAVE1.GAM"), original);
+}
+
 }  // namespace
