@@ -17,38 +17,57 @@ struct UndoStep {
   std::vector<RecordChange> changes;
 };
 
+// Steps are kept as the runs of bytes that changed, beside one whole copy of each record as the history
+// stands, from which the whole records of a step are made again when it is undone or redone: a field edit
+// costs some fourteen bytes, not two whole records.
 class UndoHistory {
  public:
-  // The record bytes one history keeps before it forgets its oldest steps: room for 180 group commands
-  // over 120 planets, or 22,000 changes of one planet.
-  static constexpr size_t kByteBound = size_t{8} << 20;
+  // The bytes of steps one history keeps before it forgets its oldest: room for some 9,000 field edits,
+  // or 120 group commands over 120 planets.
+  static constexpr size_t kByteBound = size_t{128} << 10;
 
   explicit UndoHistory(size_t byteBound = kByteBound) : bound_(byteBound) {}
 
   // A new step after the last one undone: the steps that could be redone are dropped. An empty step is
-  // no step.
-  void Record(UndoStep step);
+  // no step. A record keeps its size from step to step.
+  void Record(const UndoStep& step);
   // The step to take back (its `before` bytes are put back by the caller), or nullptr when there is none.
+  // The step stays valid until the next call.
   const UndoStep* Undo();
   // The step to make again (its `after` bytes), or nullptr.
   const UndoStep* Redo();
   // The step Undo or Redo would give, without taking it: for an editor that must write it first.
-  const UndoStep* NextUndo() const { return done_ == 0 ? nullptr : &steps_[done_ - 1]; }
-  const UndoStep* NextRedo() const { return done_ == steps_.size() ? nullptr : &steps_[done_]; }
+  const UndoStep* NextUndo() const;
+  const UndoStep* NextRedo() const;
   // A new file: nothing to go back to.
   void Clear();
 
-  size_t Bytes() const { return bytes_; }
+  // The bytes the steps take (their runs and their index), which the bound limits.
+  size_t Bytes() const { return data_.size() - front_ + ends_.size() * sizeof(uint32_t); }
   size_t UndoCount() const { return done_; }
-  size_t RedoCount() const { return steps_.size() - done_; }
+  size_t RedoCount() const { return ends_.size() - done_; }
 
  private:
-  static size_t SizeOf(const UndoStep& step);
+  // Step i as whole records, into shown_, and the copy of each of its records after taking it
+  // (undo: as before it; redo: as after it) into next_.
+  const UndoStep* Decode(size_t i, bool undo) const;
+  void Take(size_t i, bool undo);
+  // Where step i starts in data_.
+  size_t Start(size_t i) const {
+    return front_ + static_cast<uint32_t>((i == 0 ? dropped_ : ends_[i - 1]) - dropped_);
+  }
 
   size_t bound_;
-  std::deque<UndoStep> steps_;
-  size_t done_ = 0;   // steps_[0, done_) can be undone, the rest redone
-  size_t bytes_ = 0;  // of every step kept
+  std::vector<uint8_t> data_;  // the steps' runs, back to back, from the oldest kept at front_
+  size_t front_ = 0;
+  // Where each step ends, counted from the first byte ever kept, modulo 2^32 (far more than a bound).
+  std::deque<uint32_t> ends_;
+  uint32_t dropped_ = 0;  // bytes of the forgotten steps (the first front_ of data_ among them), modulo 2^32
+  size_t done_ = 0;       // steps [0, done_) can be undone, the rest redone
+  // Each record the steps touch, as it is after the steps done and before those undone.
+  std::vector<std::vector<uint8_t>> records_;
+  mutable UndoStep shown_;
+  mutable std::vector<std::vector<uint8_t>> next_;
 };
 
 // Adds the record to the step when its bytes changed.
