@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "edqsr/save_game.h"
+#include "edqsr/unsaved_state.h"
 #include "platform/ascii.h"
 #include "platform/cp437.h"
+#include "platform/signal_hold.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -98,7 +100,11 @@ bool SaveChecked(Editor& ed, const std::function<void()>& save) {
   std::function<void()> attempt = save;
   for (;;) {
     try {
+      // A signal that came during the save ends the run once it is written: by then the note of what is
+      // left unsaved must no longer name what the save wrote.
+      HoldEndingSignals hold;
       attempt();
+      ShowUnsavedState(ed);
       return true;
     } catch (const SideFileError& failed) {
       // Nothing was written, and every edit is still in memory: the person chooses how to go on.

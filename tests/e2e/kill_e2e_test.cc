@@ -37,10 +37,6 @@ int RunKilledAt(const TempDir& dir, const char* syscall, int n, const char* scri
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
-bool StraceWorks() {
-  return std::system("strace -f -o /dev/null -e inject=getpid:retval=1 true >/dev/null 2>&1") == 0;
-}
-
 TEST(KillDuringSave, EachWriteFlushAndRemovalKilledInTurnLeavesTheOldOrTheNewFile) {
   if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
   const demo::Bytes old = demo::DemoSaveGame(4);

@@ -1,10 +1,16 @@
 // The real program in tmux ended by a signal or a file error, and suspended with Ctrl-Z: the terminal comes
 // back as it was (modes, main screen, cursor), the saved game is unchanged, the status tells the cause.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -13,20 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "support/tmux_session.h"
+#include "support/xterm_stand_in.h"
 #include "tools/demo_content.h"
 
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Waits until a file exists and holds a full line.
 std::string WaitForLine(const std::string& path, milliseconds timeout = milliseconds(5000)) {
@@ -46,10 +47,13 @@ std::string PaneModes(TmuxSession& tmux) {
 }
 
 // The program run by a shell that records the terminal settings before and after, the program's pid (the
-// shell execs it) and its exit status, then stays so the pane can be inspected.
-std::string Wrapped(const std::string& before, const std::string& arguments = "SAVE1.GAM") {
-  return before + "stty -g > stty-before.txt; sh -c 'echo $$ > pid.txt; exec " + ShellQuote(EDQSR_BINARY) +
-         " " + arguments + "' 2>err.txt; echo $? > status.txt; stty -g > stty-after.txt; sleep 30";
+// shell execs it) and its exit status, then stays so the pane can be inspected. `runner` goes before the
+// shell that execs the program (a tracer).
+std::string Wrapped(const std::string& before, const std::string& arguments = "SAVE1.GAM",
+                    const std::string& runner = "") {
+  return before + "stty -g > stty-before.txt; " + runner + "sh -c 'echo $$ > pid.txt; exec " +
+         ShellQuote(EDQSR_BINARY) + " " + arguments +
+         "' 2>err.txt; echo $? > status.txt; stty -g > stty-after.txt; sleep 30";
 }
 
 struct Place {
@@ -123,6 +127,173 @@ TEST(SignalEnd, FaultSignalsRestoreTheTerminalThenEndByTheSignal) {
     EXPECT_EQ(tmux.Tmux("display-message -p -t main '#{keypad_flag}'").substr(0, 1), "0")
         << "keypad mode off";
     EXPECT_EQ(dir.Read("SAVE1.GAM"), before);
+  }
+}
+
+// A signal that comes during a save (every flush slowed by a tracer, the signal sent once the journal is
+// there) waits for it: the save is written whole, nothing is called unsaved, then the run ends by the
+// signal with the terminal restored.
+TEST(SignalEnd, SignalsDuringASaveWaitForItToBeWritten) {
+  if (!StraceWorks()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir clean;
+  demo::WriteDemoGame(clean.Path());
+  const std::vector<uint8_t> old = clean.Read("SAVE1.GAM");
+  ASSERT_EQ(
+      RunEdqsr(clean.Path(), clean.Path(), {"--keys", "F2 Down Del Alt-S Esc Esc \"y\"", "SAVE1.GAM"}).status,
+      0);
+  const std::vector<uint8_t> saved = clean.Read("SAVE1.GAM");
+  ASSERT_NE(saved, old);
+  std::vector<int> signals = {SIGTERM, SIGPIPE, SIGIO};
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGRTMIN
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMAX);
+#endif
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    TmuxSession tmux(Wrapped("export ASAN_OPTIONS=detect_leaks=0; ", "SAVE1.GAM",
+                             "strace -f -o /dev/null -e inject=fsync:delay_enter=200000 "),
+                     dir.Path());
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+    tmux.SendKeys({"F2"});
+    ASSERT_TRUE(tmux.WaitFor("--- Main Data Editing ---"));
+    const std::string pid = WaitForLine(dir.File("pid.txt"));
+    ASSERT_FALSE(pid.empty());
+    tmux.SendKeys({"Down", "DC", "M-s"});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(dir.File("SAVE1.GAM.journal")) && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(milliseconds(5));
+    ASSERT_TRUE(std::filesystem::exists(dir.File("SAVE1.GAM.journal")))
+        << "the save never got to its journal";
+    ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
+    EXPECT_EQ(WaitForLine(dir.File("status.txt"), milliseconds(10000)), std::to_string(128 + sig));
+    EXPECT_EQ(ReadText(dir.File("err.txt")), "") << "nothing is left unsaved";
+    EXPECT_EQ(dir.Read("SAVE1.GAM"), saved);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("SAVE1.GAM.journal")));
+    EXPECT_EQ(WaitForLine(dir.File("stty-after.txt")), WaitForLine(dir.File("stty-before.txt")));
+    EXPECT_EQ(PaneModes(tmux), "0 1");
+    EXPECT_EQ(tmux.Tmux("display-message -p -t main '#{keypad_flag}'").substr(0, 1), "0");
+  }
+}
+
+// The real program in a pseudo-terminal whose far end is this test, answering as xterm and keeping every
+// byte the program writes: the modes tmux does not report (the keyboard modes) are seen in those bytes.
+class RecordingTerminal {
+ public:
+  explicit RecordingTerminal(const std::string& dir) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&fd_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      execl(EDQSR_BINARY, EDQSR_BINARY, "SAVE1.GAM", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~RecordingTerminal() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  // Reads, answering the program's questions, until `text` has come after byte `from` (true), or the
+  // program has been quiet for two seconds or has gone.
+  bool ReadUntil(const std::string& text, size_t from = 0) {
+    while (got_.find(text, from) == std::string::npos)
+      if (!ReadSome(2000)) return false;
+    return true;
+  }
+  // Reads until the program has been quiet for `ms`.
+  void ReadQuiet(int ms) {
+    while (ReadSome(ms)) {
+    }
+  }
+  // The program's end: its wait status, once the rest of its output is read.
+  int Wait() {
+    ReadQuiet(200);
+    waitpid(pid_, &status_, 0);
+    ReadQuiet(100);
+    return status_;
+  }
+  // The terminal's settings as the program left them.
+  termios Settings() const {
+    termios t{};
+    tcgetattr(fd_, &t);
+    return t;
+  }
+  pid_t Pid() const { return pid_; }
+  const std::string& Got() const { return got_; }
+
+ private:
+  bool ReadSome(int ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return false;
+    char buffer[4096];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    got_.append(buffer, static_cast<size_t>(n));
+    const std::string answer = xterm_.Read(std::string_view(buffer, static_cast<size_t>(n)));
+    if (!answer.empty()) [[maybe_unused]]
+      ssize_t w = write(fd_, answer.data(), answer.size());
+    return true;
+  }
+
+  XtermStandIn xterm_;
+  std::string got_;
+  int fd_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// Each way a signal leaves the terminal (ending with the program's own status, ending by the signal's
+// default action, stopping) writes the whole way out: both keyboard modes off, then the keypad, the
+// cursor and the main screen, and the terminal is cooked again. A stop takes the terminal again after.
+TEST(SignalEnd, EveryKindOfSignalSwitchesTheKeyboardModesOff) {
+  const struct {
+    const char* kind;
+    int sig;
+  } kinds[] = {{"ends with 128 + n", SIGTERM}, {"ends by its default", SIGRTMIN}, {"stops", SIGTTIN}};
+  const std::string enter = "\x1b[>4;2m\x1b[>1u";
+  const std::vector<std::string> wayOut = {"\x1b[>4m", "\x1b[<u", "\x1b[?1l\x1b>", "\x1b[?25h",
+                                           "\x1b[?1049l"};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::string(k.kind) + ": " + strsignal(k.sig));
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    RecordingTerminal t(dir.Path());
+    ASSERT_TRUE(t.ReadUntil(enter)) << "the program turns both keyboard modes on";
+    t.ReadQuiet(300);
+    const size_t sent = t.Got().size();
+    ASSERT_EQ(::kill(t.Pid(), k.sig), 0);
+    ASSERT_TRUE(t.ReadUntil("\x1b[?1049l", sent)) << "no way out";
+    size_t at = sent;
+    for (const std::string& mode : wayOut) {
+      at = t.Got().find(mode, at);
+      ASSERT_NE(at, std::string::npos) << "missing or out of order: " << mode.substr(1);
+    }
+    if (k.sig == SIGTTIN) {
+      // Continued (or never stopped, with no shell to stop for): the modes come back on.
+      ::kill(t.Pid(), SIGCONT);
+      EXPECT_TRUE(t.ReadUntil(enter, at));
+      t.ReadQuiet(300);
+      ASSERT_EQ(::kill(t.Pid(), SIGTERM), 0);
+    }
+    const int status = t.Wait();
+    if (k.sig == SIGRTMIN) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGRTMIN) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    }
+    const termios cooked = t.Settings();
+    EXPECT_TRUE((cooked.c_lflag & ICANON) && (cooked.c_lflag & ECHO)) << "the terminal is cooked again";
   }
 }
 

@@ -36,3 +36,8 @@ inline ProgramResult RunEdqsr(const std::string& cwd, const std::string& scratch
   r.err = ReadText(scratch + "/err.txt");
   return r;
 }
+
+// Whether strace can trace and inject here (a container may forbid ptrace).
+inline bool StraceWorks() {
+  return std::system("strace -f -o /dev/null -e inject=getpid:retval=1 true >/dev/null 2>&1") == 0;
+}
