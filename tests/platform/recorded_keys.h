@@ -4,21 +4,38 @@
 // read the key came in (a multiplexer sends keys it joins in one), and the codes the editor read. Made from
 // build/compat/decoder_rows.txt; a key that arrived as another (Ctrl-Enter as Enter where the terminal
 // cannot send it) is recorded as it arrived.
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
 #include <string_view>
-#include <vector>
 
 #include "platform/key_codes.h"
+
+// A row's few reads and codes held in the row itself, so the whole table is a constant: as vectors it needed
+// one initialiser the compiler took minutes over in the sanitizer build.
+template <typename T>
+struct FewOf {
+  static constexpr std::size_t kCapacity = 8;
+  constexpr FewOf(std::initializer_list<T> items) : count(items.size()) {
+    if (items.size() > kCapacity) throw "more items in a row than FewOf holds";  // stops the compile
+    std::copy(items.begin(), items.end(), data);
+  }
+  constexpr const T* begin() const { return data; }
+  constexpr const T* end() const { return data + count; }
+  T data[kCapacity]{};
+  std::size_t count;
+};
 
 struct RecordedKey {
   const char* terminal;
   const char* term;
   const char* key;
-  std::vector<std::string_view> reads;
-  std::vector<KeyCode> codes;
+  FewOf<std::string_view> reads;
+  FewOf<KeyCode> codes;
 };
 
 // clang-format off
-inline const RecordedKey kRecordedKeys[] = {
+inline constexpr RecordedKey kRecordedKeys[] = {
     {"alacritty", "alacritty", "KP-Up", {"\033OA"}, {0x4800}},
     {"alacritty", "alacritty", "KP-Down", {"\033OB"}, {0x5000}},
     {"alacritty", "alacritty", "KP-Left", {"\033OD"}, {0x4B00}},

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/terminal_decisions.h"
 #include "recorded_keys.h"
@@ -91,7 +92,8 @@ TEST(RecordedKeys, ReadAsTheProgramReadsThemInEachTerminal) {
     for (std::string_view read : r.reads) {
       for (KeyCode k : DecodeKeys(read, entry->second.keys, rules)) keys.push_back(k);
     }
-    EXPECT_EQ(keys, r.codes) << r.terminal << " (TERM=" << r.term << "): " << r.key;
+    EXPECT_EQ(keys, std::vector<KeyCode>(r.codes.begin(), r.codes.end()))
+        << r.terminal << " (TERM=" << r.term << "): " << r.key;
   }
 }
 
