@@ -1,7 +1,6 @@
 #include "platform/files.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/ascii.h"
 #include "platform/name_match.h"
@@ -33,8 +32,6 @@ bool MatchNoCase(const std::string& pattern, const std::string& name) {
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
-
-std::string ErrorText(int errnoValue) { return std::generic_category().message(errnoValue); }
 
 GameFile::GameFile(FileSystem& fs, std::string path, FileSystem::Mode mode)
     : fs_(fs), path_(std::move(path)) {

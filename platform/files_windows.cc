@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 
 #include "platform/ascii.h"
 #include "platform/files.h"
@@ -304,6 +305,9 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
   found = Utf8FromWide(data.cFileName);
   return true;
 }
+
+// The C library's words for each error (the POSIX numbers the seam returns).
+std::string ErrorText(int errnoValue) { return std::generic_category().message(errnoValue); }
 
 FileSystem& SystemFileSystem() {
   static WindowsFs fs;

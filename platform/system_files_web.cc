@@ -8,10 +8,12 @@
 // and reads meanwhile see the old bytes; the saves read back what they wrote, which the copy answers as a
 // disk would.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
 #include <string>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/files_posix.h"
@@ -19,7 +21,8 @@
 namespace {
 
 // clang-format off
-// Each returns 0 or -errno. A path outside the page's folder is none of the page's business: 0.
+// Each returns 0 or one of the page's refusals below. A path outside the page's folder is none of the
+// page's business: 0.
 EM_ASYNC_JS(int, PageRefresh, (const char* path), {
   return await Module.edqsrPage.files.refresh(UTF8ToString(path));
 });
@@ -31,19 +34,41 @@ EM_ASYNC_JS(int, PageRemove, (const char* path), {
 });
 // clang-format on
 
+// The page's refusals as the program's errno values (the page does not know the C library's numbers).
+int PageResult(int result) {
+  switch (result) {
+    case 0:
+      return 0;
+    case -1:
+      return -EACCES;  // the browser's permission is refused or withdrawn
+    case -2:
+      return -ENOSPC;  // the origin's storage is full
+    case -3:
+      return -ENOENT;
+    default:
+      return -EIO;
+  }
+}
+
+int Refresh(const std::string& path) { return PageResult(PageRefresh(path.c_str())); }
+int WriteBack(const std::string& path) { return PageResult(PageWriteBack(path.c_str())); }
+int RemoveFromPage(const std::string& path) { return PageResult(PageRemove(path.c_str())); }
+
 class WebFs : public FileSystem {
  public:
   int Open(const std::string& path, Mode mode) override {
     const std::string whole = AbsolutePath(path);
-    if (int r = PageRefresh(whole.c_str()); r < 0) return r;
+    if (int r = Refresh(whole); r < 0) return r;
     int handle = disk_.Open(path, mode);
     if (handle < 0) return handle;
-    paths_[handle] = whole;
+    Opened& opened = open_[handle];
+    opened.path = whole;
+    disk_.IdentifyHandle(handle, opened.identity);
     // A created file exists in the folder from now on, as it would on a disk.
     if (mode == Mode::kCreateNew) {
-      if (int r = PageWriteBack(whole.c_str()); r < 0) {
+      if (int r = WriteBack(whole); r < 0) {
         disk_.Close(handle);
-        paths_.erase(handle);
+        open_.erase(handle);
         return r;
       }
     }
@@ -56,31 +81,49 @@ class WebFs : public FileSystem {
     return disk_.WriteAt(handle, buffer, size, offset);
   }
   int Sync(int handle) override {
-    auto at = paths_.find(handle);
-    if (at == paths_.end()) return -EBADF;
+    auto at = open_.find(handle);
+    if (at == open_.end()) return -EBADF;
     if (int r = disk_.Sync(handle); r < 0) return r;
-    return PageWriteBack(at->second.c_str());
+    return WriteBack(at->second.path);
   }
-  long long Size(int handle) override { return disk_.Size(handle); }
+  // The copy answers a handle's questions by the name it was opened under; the file's own length is its
+  // end.
+  long long Size(int handle) override {
+    const off_t end = ::lseek(handle, 0, SEEK_END);
+    return end < 0 ? -errno : static_cast<long long>(end);
+  }
   int Close(int handle) override {
-    paths_.erase(handle);
+    open_.erase(handle);
     return disk_.Close(handle);
   }
+  // Likewise its identity, and it counts no names: once the name leads to another file or to none, the
+  // handle's file is the one opened, with no name left.
   int IdentifyHandle(int handle, FileIdentity& identity) override {
-    auto at = paths_.find(handle);
-    if (at != paths_.end()) {
-      if (int r = PageRefresh(at->second.c_str()); r < 0) return r;
+    auto at = open_.find(handle);
+    if (at == open_.end()) return disk_.IdentifyHandle(handle, identity);
+    if (int r = Refresh(at->second.path); r < 0) return r;
+    const FileIdentity& opened = at->second.identity;
+    const int r = disk_.IdentifyHandle(handle, identity);
+    if (r < 0 && r != -ENOENT) return r;
+    if (r == 0 && identity.device == opened.device && identity.file == opened.file) {
+      identity.size = Size(handle);
+      return identity.size < 0 ? static_cast<int>(identity.size) : 0;
     }
-    return disk_.IdentifyHandle(handle, identity);
+    const long long size = Size(handle);
+    if (size < 0) return static_cast<int>(size);
+    identity = opened;
+    identity.links = 0;
+    identity.size = size;
+    return 0;
   }
   int IdentifyPath(const std::string& path, FileIdentity& identity) override {
     const std::string whole = AbsolutePath(path);
-    if (int r = PageRefresh(whole.c_str()); r < 0) return r;
+    if (int r = Refresh(whole); r < 0) return r;
     return disk_.IdentifyPath(path, identity);
   }
   int IdentifyName(const std::string& path, FileIdentity& identity) override {
     const std::string whole = AbsolutePath(path);
-    if (int r = PageRefresh(whole.c_str()); r < 0) return r;
+    if (int r = Refresh(whole); r < 0) return r;
     return disk_.IdentifyName(path, identity);
   }
   int SetPermissions(int handle, uint32_t permissions) override {
@@ -95,30 +138,74 @@ class WebFs : public FileSystem {
     if (int r = IdentifyName(to, there); r != -ENOENT) return r == 0 ? -EEXIST : r;
     return Moved(from, to, disk_.Replace(from, to));
   }
+  // The copy keeps finding a file renamed over under its name once the new one is removed again: the name
+  // is freed first (the folder, not the copy, is what a crash leaves).
   int Replace(const std::string& from, const std::string& to) override {
+    FileIdentity there;
+    if (disk_.IdentifyName(from, there) == 0) {
+      if (int r = disk_.Remove(to); r < 0 && r != -ENOENT) return r;
+    }
     return Moved(from, to, disk_.Replace(from, to));
   }
   int MakeDirectory(const std::string& path) override { return disk_.MakeDirectory(path); }
+  // A name a rename went over outside this seam can still hold the file it replaced in the copy: removed
+  // too, so the name leads nowhere afterwards.
   int Remove(const std::string& path) override {
     const std::string whole = AbsolutePath(path);
     if (int r = disk_.Remove(path); r < 0) return r;
-    return PageRemove(whole.c_str());
+    for (int stale = 0; stale < 8 && disk_.Remove(path) == 0; ++stale) {
+    }
+    return RemoveFromPage(whole);
   }
-  // The browser keeps a folder's names by itself.
-  int SyncDirectory(const std::string&) override { return 0; }
+  // The browser keeps a folder's names by itself; the copy's folder must be there.
+  int SyncDirectory(const std::string& directory) override { return disk_.SyncDirectory(directory); }
 
  private:
   int Moved(const std::string& from, const std::string& to, int renamed) {
     if (renamed < 0) return renamed;
-    if (int r = PageWriteBack(AbsolutePath(to).c_str()); r < 0) return r;
-    return PageRemove(AbsolutePath(from).c_str());
+    if (int r = WriteBack(AbsolutePath(to)); r < 0) return r;
+    return RemoveFromPage(AbsolutePath(from));
   }
 
+  struct Opened {
+    std::string path;       // from the root
+    FileIdentity identity;  // the file as it was opened
+  };
   FileSystem& disk_ = PosixFileSystem();
-  std::map<int, std::string> paths_;  // what each open handle was opened as, from the root
+  std::map<int, Opened> open_;
 };
 
 }  // namespace
+
+// The words of glibc's messages where the page's C library has others, so the screens read the same.
+std::string ErrorText(int errnoValue) {
+  switch (errnoValue) {
+    case EIO:
+      return "Input/output error";
+    case ENOMEM:
+      return "Cannot allocate memory";
+    case EBUSY:
+      return "Device or resource busy";
+    case EXDEV:
+      return "Invalid cross-device link";
+    case EMFILE:
+      return "Too many open files";
+    case ESPIPE:
+      return "Illegal seek";
+    case ENAMETOOLONG:
+      return "File name too long";
+    case ELOOP:
+      return "Too many levels of symbolic links";
+    case EDQUOT:
+      return "Disk quota exceeded";
+    case EOVERFLOW:
+      return "Value too large for defined data type";
+    case ENOTSUP:
+      return "Operation not supported";
+    default:
+      return std::generic_category().message(errnoValue);
+  }
+}
 
 FileSystem& SystemFileSystem() {
   static WebFs fs;

@@ -127,153 +127,20 @@
 
   // ---- the game folder ----
 
-  const files = {
-    folder: null,            // the folder's handle; null: working on a copy of chosen files
-    stamps: new Map(),       // name -> the folder's file as last copied or written (size, time)
-    changed: new Map(),      // working on a copy: name -> the download's address and bytes
-
-    nameOf(path) {
-      if (!path.startsWith(GAME_DIR + '/')) return null;
-      // Inside the folder, its subfolders too (the backups'), by plain steps only.
-      const name = path.slice(GAME_DIR.length + 1);
-      const steps = name.split('/');
-      return steps.every((step) => step && step !== '.' && step !== '..') ? name : null;
-    },
-
-    // The folder that holds `name` in the picked folder, made where `create` says so.
-    async parentOf(name, create) {
-      let dir = this.folder;
-      const steps = name.split('/');
-      for (const step of steps.slice(0, -1)) dir = await dir.getDirectoryHandle(step, { create });
-      return { dir, leaf: steps[steps.length - 1] };
-    },
-
-    async fileHandle(name, create) {
-      const { dir, leaf } = await this.parentOf(name, create);
-      return dir.getFileHandle(leaf, { create });
-    },
-
-    stampOf(file) {
-      return { size: file.size, time: file.lastModified };
-    },
-
-    errno(e) {
-      if (e && e.name === 'NotAllowedError') return -13;       // EACCES
-      if (e && e.name === 'QuotaExceededError') return -28;    // ENOSPC
-      if (e && e.name === 'NotFoundError') return -2;          // ENOENT
-      return -5;                                               // EIO
-    },
-
-    async load(folder, into = GAME_DIR) {
-      if (into === GAME_DIR) this.folder = folder;
-      for await (const [name, handle] of folder.entries()) {
-        if (handle.kind === 'file') {
-          await this.copy(into + '/' + name, await handle.getFile());
-        } else {
-          Module.FS.mkdir(into + '/' + name);
-          await this.load(handle, into + '/' + name);
-        }
-      }
-    },
-
-    async loadCopies(fileList) {
-      for (const file of fileList) await this.copy(GAME_DIR + '/' + file.name, file);
-      this.stamps.clear();
-    },
-
-    // A file's bytes and last-write time (which the saved-game picker goes by) into the copy, in place
-    // where it exists, as another program's write into the file would be on a disk.
-    async copy(path, file) {
-      Module.FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-      Module.FS.utime(path, file.lastModified, file.lastModified);
-      this.stamps.set(this.nameOf(path), this.stampOf(file));
-    },
-
-    // The folder's file copied again when another program changed it since; gone when it was deleted.
-    async refresh(path) {
-      const name = this.nameOf(path);
-      if (!name || !this.folder) return 0;
-      let file;
-      try {
-        file = await (await this.fileHandle(name, false)).getFile();
-      } catch (e) {
-        if (e.name === 'NotFoundError' && this.stamps.has(name)) {
-          this.stamps.delete(name);
-          try { Module.FS.unlink(path); } catch (ignored) {}
-        }
-        return 0;  // not a file of the folder: the program's own open says what it is
-      }
-      const now = this.stampOf(file);
-      const was = this.stamps.get(name);
-      if (!was || was.size !== now.size || was.time !== now.time) await this.copy(path, file);
-      return 0;
-    },
-
-    async writeBack(path) {
-      const name = this.nameOf(path);
-      if (!name) return 0;
-      const bytes = Module.FS.readFile(path);
-      if (!this.folder) {
-        this.offer(name, bytes);
-        return 0;
-      }
-      try {
-        const handle = await this.fileHandle(name, true);
-        const writable = await handle.createWritable();
-        await writable.write(bytes);
-        await writable.close();
-        this.stamps.set(name, this.stampOf(await handle.getFile()));
-        return 0;
-      } catch (e) {
-        return this.errno(e);
-      }
-    },
-
-    async remove(path) {
-      const name = this.nameOf(path);
-      if (!name) return 0;
-      this.stamps.delete(name);
-      if (!this.folder) {
-        this.withdraw(name);
-        return 0;
-      }
-      try {
-        const { dir, leaf } = await this.parentOf(name, false);
-        await dir.removeEntry(leaf);
-      } catch (e) {
-        if (e.name !== 'NotFoundError') return this.errno(e);
-      }
-      return 0;
-    },
-
-    // Working on a copy: each changed file as a download, the newest bytes under its own name.
-    offer(name, bytes) {
-      this.withdraw(name);
-      const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-      this.changed.set(name, { url, bytes });
-      this.showDownloads();
-    },
-    withdraw(name) {
-      const offered = this.changed.get(name);
-      if (offered) URL.revokeObjectURL(offered.url);
-      this.changed.delete(name);
-      this.showDownloads();
-    },
-    showDownloads() {
-      const list = document.getElementById('download-list');
-      list.textContent = '';
-      for (const [name, { url }] of this.changed) {
-        const item = document.createElement('li');
-        const link = document.createElement('a');
-        link.href = url;
-        link.download = name;
-        link.textContent = name;
-        item.appendChild(link);
-        list.appendChild(item);
-      }
-      document.getElementById('downloads').hidden = this.changed.size === 0;
-    },
-  };
+  const files = edqsrGameFiles(() => Module.FS, GAME_DIR, (changed) => {
+    const list = document.getElementById('download-list');
+    list.textContent = '';
+    for (const [name, { url }] of changed) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = url;
+      link.download = name;
+      link.textContent = name;
+      item.appendChild(link);
+      list.appendChild(item);
+    }
+    document.getElementById('downloads').hidden = changed.size === 0;
+  });
 
   // ---- the program ----
 
