@@ -25,6 +25,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Enter", "open the highlighted saved game; one that cannot be written is refused, with the reason "
                    "beside the list"},
          {"Esc", "at the start: end the program; from Load Game: keep the saved game that is open"},
+         {"a click", "on a saved game: highlight it (Enter opens it)"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Main menu",
@@ -35,6 +36,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"F2", "edit the treasury and research"},
          {"F12", "load another saved game (unsaved changes are dropped)"},
          {"Esc", "quit: \"Y\" at the question ends the program, any other key returns to the menu"},
+         {"a click", "on an entry's text: as the entry's key"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Planet list",
@@ -56,6 +58,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Alt-F", "find a planet by the start of its name or by its number (a prompt on the bottom row)"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
          {"Ctrl-Q", "end the program at once, without saving and without a question"},
+         {"a click", "on a planet's row: highlight it"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Planet commands",
@@ -171,6 +174,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Ctrl-Left, Ctrl-Right", "on a weapon line: its count one down or one up"},
          {"Enter", "write the design to the file and go back to the designs"},
          {"Esc", "drop the changes and go back to the designs"},
+         {"a click", "on a component's, a weapon's or a special's line: go there"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Pick lists",
@@ -182,6 +186,7 @@ const std::vector<ScreenKeys>& Screens() {
          {"Left, Right", "a third or two thirds of the way down the page"},
          {"Enter", "take the highlighted entry"},
          {"Esc", "leave the list; nothing changes"},
+         {"a click", "on an entry: take it, as going there and pressing Enter does"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
     {"Treasury and research",
@@ -197,6 +202,7 @@ const std::vector<ScreenKeys>& Screens() {
                    "the saved game"},
          {"Alt-R", "redo the change last undone"},
          {"Esc", "back to the main menu; changes stay in memory until saved with Alt-S"},
+         {"a click", "on the treasury's text or a research line: go there"},
          {"Alt-H", "this screen's keys, as listed here, over the screen; any key takes them away"},
      }},
   };
@@ -270,7 +276,9 @@ std::optional<std::vector<KeyCode>> KeyCodesOf(std::string_view keys) {
 std::string KeyReferenceText() {
   std::string out = "Every key of every screen (the manual page, " + std::string(ManualName()) +
                     ", has the same tables).\n"
-                    "Typed characters are shown in double quotes, as a key script writes them.\n";
+                    "Typed characters are shown in double quotes, as a key script writes them.\n"
+                    "Where the terminal reports the mouse (not with --no-mouse), the wheel is Up and\n"
+                    "Down on every screen, and a left click acts where the screens below say.\n";
   for (const ScreenKeys& s : Screens()) {
     out += '\n';
     out += s.screen;

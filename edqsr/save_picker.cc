@@ -219,7 +219,13 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
     }
     NormalColours(s);
 
-    KeyCode key = ed.console.WaitKey();
+    KeyCode key = ed.console.WaitKeyOrClick();
+    if (key == kClick) {
+      // A click on a saved game highlights it; Enter then opens it.
+      const int row = ListRowAt(ed.console.Clicked(), window.left, window.width, window.top, pageSize);
+      if (row > 0 && first + row - 1 <= count) at = base + first + row - 1;
+      continue;
+    }
     if (total == 0) {
       // An empty list (the run was started with a named saved game) can only be left.
       if (key == kEsc) {

@@ -1,5 +1,8 @@
 #include "edqsr/start_up.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "edqsr/key_help.h"
 #include "edqsr/save_check.h"
 #include "edqsr/save_picker.h"
@@ -16,11 +19,20 @@ const char kTitle[] = "Quasarch Editor";
 const char kCredit[] = "Written by the edqsr developers";
 const char kShortCredit[] = "by the edqsr team";
 const char kMenuDivider[] = "-\xC4-\xC4-\xC4-\xC4-\xC4-\xC4-- Main Menu -\xC4-\xC4-\xC4-\xC4-\xC4-\xC4--";
-const char kMenuEnter[] = "[Enter]=Edit Planets";
-const char kMenuF1[] = "     F1=Edit Ship Designs";
-const char kMenuF2[] = "     F2=Edit Main Game Stuff";
-const char kMenuF12[] = "    F12=Load Game";
-const char kMenuEsc[] = "  [Esc]=quit";
+constexpr char kMenuEnter[] = "[Enter]=Edit Planets";
+constexpr char kMenuF1[] = "     F1=Edit Ship Designs";
+constexpr char kMenuF2[] = "     F2=Edit Main Game Stuff";
+constexpr char kMenuF12[] = "    F12=Load Game";
+constexpr char kMenuEsc[] = "  [Esc]=quit";
+// The menu's entries, last on the screen, and the key each stands for.
+struct MenuEntry {
+  std::string_view text;
+  KeyCode key;
+};
+constexpr MenuEntry kMenuEntries[] = {
+    {kMenuEnter, kEnter}, {kMenuF1, kF1}, {kMenuF2, kF2}, {kMenuF12, kF12}, {kMenuEsc, kEsc},
+};
+constexpr int kMenuEntryCount = static_cast<int>(std::size(kMenuEntries));
 const char kQuitQuestion[] = "Quit(Y/N):";
 constexpr int kQuitRow = 14, kQuitCol = 30;
 constexpr int kSaveDataRow = 3;
@@ -62,7 +74,8 @@ void LoadGame(Editor& ed) {
   if (!ed.save.loadNotice.empty()) TellUser(ed, ed.save.loadNotice);
 }
 
-void DrawMainMenu(Editor& ed) {
+// Returns the row of the first entry. The entries are the last lines drawn, however long the file's name.
+int DrawMainMenu(Editor& ed) {
   TextScreen& s = ed.Screen();
   NormalColours(s);
   s.Cls();
@@ -71,11 +84,19 @@ void DrawMainMenu(Editor& ed) {
   s.PrintLine(std::string(TextScreen::kCols, '\xC4'));
   s.PrintLine("File:" + Utf8ToCp437Shown(ed.saveFileName));
   s.PrintLine(kMenuDivider);
-  s.PrintLine(kMenuEnter);
-  s.PrintLine(kMenuF1);
-  s.PrintLine(kMenuF2);
-  s.PrintLine(kMenuF12);
-  s.PrintLine(kMenuEsc);
+  for (const MenuEntry& entry : kMenuEntries) s.PrintLine(entry.text);
+  return s.CursorRow() - kMenuEntryCount;
+}
+
+// The key of the menu entry a click on `cell` falls on (its text, from the first character that is not
+// blank), 0 for none.
+KeyCode MenuEntryAt(int firstRow, ScreenCell cell) {
+  const int i = cell.row - firstRow;
+  if (i < 0 || i >= kMenuEntryCount) return 0;
+  const std::string_view text = kMenuEntries[i].text;
+  const int from = static_cast<int>(text.find_first_not_of(' ')) + 1;
+  if (cell.col < from || cell.col > static_cast<int>(text.size())) return 0;
+  return kMenuEntries[i].key;
 }
 
 // True when the answer is Y or y. A key without a character (a cursor or function key) is not "Y".
@@ -94,8 +115,11 @@ bool QuitQuestion(Editor& ed) {
 
 // One key of the main menu; false when the user quits.
 bool MenuKey(Editor& ed, const MenuActions& actions) {
-  DrawMainMenu(ed);
-  switch (ed.console.WaitKey()) {
+  const int firstEntryRow = DrawMainMenu(ed);
+  KeyCode key = ed.console.WaitKeyOrClick();
+  // A click on an entry chooses it, as its key does.
+  if (key == kClick) key = MenuEntryAt(firstEntryRow, ed.console.Clicked());
+  switch (key) {
     case kEnter:
       NormalColours(ed.Screen());
       ed.Screen().Cls();

@@ -23,9 +23,13 @@ class Console {
   ScreenMode Mode() const { return mode_; }
   void SetMode(ScreenMode mode) { mode_ = mode; }
 
-  KeyCode WaitKey() { return Wait(false); }
+  KeyCode WaitKey() { return Wait(false, false); }
   // A key for a field editor: typed characters stay characters.
-  KeyCode WaitTextKey() { return Wait(true); }
+  KeyCode WaitTextKey() { return Wait(true, false); }
+  // A key, or kClick for a left click on the text screen at Clicked(). Only screens that map clicks to
+  // their rows ask for them; the others never see one.
+  KeyCode WaitKeyOrClick() { return Wait(false, true); }
+  ScreenCell Clicked() const { return keyboard_.ClickedCell(); }
   void Present() { presenter_.Present(mode_, text_, graphics_); }
   void Pause(int milliseconds) {
     Present();
@@ -40,11 +44,12 @@ class Console {
   void SetKeyHook(std::function<bool(KeyCode)> hook) { keyHook_ = std::move(hook); }
 
  private:
-  KeyCode Wait(bool text) {
+  KeyCode Wait(bool text, bool clicks) {
     for (;;) {
       if (beforeKey_) beforeKey_();
       Present();
       const KeyCode key = text ? keyboard_.ReadTextKey() : keyboard_.ReadKey();
+      if (key == kClick && !clicks) continue;
       if (!keyHook_ || !keyHook_(key)) return key;
     }
   }

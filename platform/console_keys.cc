@@ -119,3 +119,25 @@ KeyCode ConsoleKeyCode(const ConsoleKeyEvent& e) {
   if (ctrl && !alt && vk >= 'A' && vk <= 'Z') return static_cast<KeyCode>(vk - 'A' + 1);
   return FromCharacter(e.character);
 }
+
+MouseReport ConsoleMouseReport(const ConsoleMouseEvent& e, uint32_t previousButtons) {
+  using M = ConsoleMouseEvent;
+  using E = ConsoleKeyEvent;
+  MouseReport r;
+  r.status = MouseReport::kReport;
+  r.col = e.x + 1;
+  r.row = e.y + 1;
+  r.button = -1;
+  if (e.eventFlags == M::kWheeled) {
+    const auto distance = static_cast<int16_t>(e.buttonState >> 16);
+    if (distance != 0) r.button = distance > 0 ? 64 : 65;
+  } else if (e.eventFlags == 0 || e.eventFlags == M::kDoubleClick) {
+    // One event for every change of the buttons: only the left one going down is a click.
+    if ((e.buttonState & M::kLeftButton) && !(previousButtons & M::kLeftButton)) r.button = 0;
+  }
+  if (r.button < 0) return r;
+  if (e.controlState & E::kShift) r.button |= 4;
+  if (e.controlState & (E::kLeftAlt | E::kRightAlt)) r.button |= 8;
+  if (e.controlState & (E::kLeftCtrl | E::kRightCtrl)) r.button |= 16;
+  return r;
+}

@@ -10,6 +10,12 @@ class GraphicsScreen;
 
 enum class ScreenMode { kText, kGraphics };
 
+// A cell of the text screen, 1-based; row 0: none.
+struct ScreenCell {
+  int row = 0, col = 0;
+  bool operator==(const ScreenCell&) const = default;
+};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -18,6 +24,8 @@ class Keyboard {
   // The same while a text field is being typed into, where a character is always the character, never a
   // key some terminal sends in its form.
   virtual KeyCode ReadTextKey() { return ReadKey(); }
+  // Where the last kClick read was: the text screen's cell under the pointer, as the screen was shown.
+  virtual ScreenCell ClickedCell() const { return {}; }
 };
 
 class Speaker {

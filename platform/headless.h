@@ -24,10 +24,18 @@ class ScriptedKeyboard : public Keyboard {
       exhausted_ = true;
       throw KeysExhausted();
     }
-    return keys_[next_++];
+    const KeyCode key = keys_[next_++];
+    if (key == kClick) clicked_ = nextClick_ < clicks_.size() ? clicks_[nextClick_++] : ScreenCell{};
+    return key;
   }
+  ScreenCell ClickedCell() const override { return clicked_; }
   void Push(KeyCode key) { keys_.push_back(key); }
   void Push(std::initializer_list<KeyCode> keys) { keys_.insert(keys_.end(), keys); }
+  // A left click on the text screen's cell.
+  void Click(int row, int col) {
+    keys_.push_back(kClick);
+    clicks_.push_back({row, col});
+  }
   // Each byte of the text as a typed character.
   void Type(std::string_view text) {
     for (char c : text) keys_.push_back(static_cast<uint8_t>(c));
@@ -39,6 +47,9 @@ class ScriptedKeyboard : public Keyboard {
   std::vector<KeyCode> keys_;
   size_t next_ = 0;
   bool exhausted_ = false;
+  std::vector<ScreenCell> clicks_;  // the cells of the kClick keys, in order
+  size_t nextClick_ = 0;
+  ScreenCell clicked_;
 };
 
 class CountingSpeaker : public Speaker {

@@ -115,5 +115,9 @@ inline constexpr KeyCode kAltPgDn = ScanKey(0xA1);
 inline constexpr KeyCode kAltIns = ScanKey(0xA2);
 inline constexpr KeyCode kAltDel = ScanKey(0xA3);
 
+// Not a key: a left click on the text screen, at the cell the keyboard's ClickedCell gives. Only the screens
+// that wait for clicks ever see it.
+inline constexpr KeyCode kClick = ScanKey(0xF0);
+
 // Alt-0 .. Alt-9 by digit.
 constexpr KeyCode AltDigit(int d) { return d == 0 ? kAlt0 : static_cast<KeyCode>(kAlt1 + (d - 1) * 0x100); }

@@ -1,5 +1,7 @@
 #include "platform/mouse_decoder.h"
 
+#include "platform/text_screen.h"
+
 namespace {
 
 constexpr std::string_view kIntroducer = "\x1b[<";
@@ -11,6 +13,7 @@ struct MouseKey {
 };
 // What each report stands for; the terminal keeps the rest (Shift with a button selects text there).
 constexpr MouseKey kMouseKeys[] = {
+    {0, kClick},  // left button pressed
     {64, kUp},    // wheel up
     {65, kDown},  // wheel down
 };
@@ -69,4 +72,11 @@ KeyCode KeyOfMouse(const MouseReport& report) {
   for (const MouseKey& m : kMouseKeys)
     if (m.button == report.button) return m.key;
   return 0;
+}
+
+ScreenCell ScreenCellOf(const MouseReport& report, int viewTop, int viewRows) {
+  if (report.row < 1 || report.row > viewRows || report.col < 1 || report.col > TextScreen::kCols) return {};
+  const int row = report.row + viewTop - 1;
+  if (row < 1 || row > TextScreen::kRows) return {};
+  return {row, report.col};
 }

@@ -29,13 +29,15 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
 
   KeyCode ReadKey() override;
   KeyCode ReadTextKey() override;
+  ScreenCell ClickedCell() const override { return clicked_; }
   void Tone(int hertz, int milliseconds) override;  // the terminal bell
   void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override;
   void Pause(int milliseconds) override;
   void SetTitle(std::string_view title) override;
   void SetSignalNote(std::string_view line) override;
-  // The wheel reported (SGR mouse mode, the console's mouse events), moving lists as Up and Down; off on
-  // every way out. Shift with the mouse still selects text in terminals.
+  // The mouse reported (SGR mouse mode, the console's mouse events): the wheel as Up and Down, a left click
+  // on the text screen as kClick; off on every way out. Shift with the mouse still selects text in
+  // terminals.
   void EnableMouse();
 
   const TerminalCaps& Caps() const { return caps_; }
@@ -95,7 +97,8 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   std::string title_;   // the title sequence last sent
   bool tooSmall_ = false;
   bool noticeShown_ = false;
-  std::string input_;  // bytes read but not yet decoded
+  std::string input_;   // bytes read but not yet decoded
+  ScreenCell clicked_;  // the cell of the last kClick
   std::function<void(std::string_view, bool)> inputTap_;
   // For the tap: reads counted, where in input_ the last read's bytes begin, and the read that brought
   // the last byte of what was decoded last.

@@ -579,7 +579,8 @@ KeyCode Terminal::NextKey(bool text) {
         ReadInput();
         continue;
       }
-      // The mouse's reports, where it was switched on: the wheel as Up and Down, the rest dropped.
+      // The mouse's reports, where it was switched on: the wheel as Up and Down, a left click on the text
+      // screen as kClick at its cell, the rest dropped.
       if (gSignals.mouse) {
         MouseReport m = DecodeMouse(input_, false);
         if (m.status == MouseReport::kNeedMore) {
@@ -592,6 +593,10 @@ KeyCode Terminal::NextKey(bool text) {
           input_.erase(0, m.consumed);
           lastReadFrom_ = lastReadFrom_ > m.consumed ? lastReadFrom_ - m.consumed : 0;
           const KeyCode key = KeyOfMouse(m);
+          if (key == kClick) {
+            clicked_ = ScreenCellOf(m, renderer_.ViewTop(), ViewRows(caps_.rows));
+            if (mode_ != ScreenMode::kText || clicked_.row == 0) continue;
+          }
           if (key != 0 && !tooSmall_) return key;
           continue;
         }

@@ -30,6 +30,10 @@
 #define DISABLE_NEWLINE_AUTO_RETURN 0x0008
 #endif
 
+static_assert(ConsoleMouseEvent::kLeftButton == FROM_LEFT_1ST_BUTTON_PRESSED &&
+              ConsoleMouseEvent::kMoved == MOUSE_MOVED && ConsoleMouseEvent::kDoubleClick == DOUBLE_CLICK &&
+              ConsoleMouseEvent::kWheeled == MOUSE_WHEELED &&
+              ConsoleMouseEvent::kHorizontalWheeled == MOUSE_HWHEELED);
 static_assert(ConsoleKeyEvent::kRightAlt == RIGHT_ALT_PRESSED &&
               ConsoleKeyEvent::kLeftAlt == LEFT_ALT_PRESSED &&
               ConsoleKeyEvent::kRightCtrl == RIGHT_CTRL_PRESSED &&
@@ -172,7 +176,11 @@ struct Terminal::SystemConsole {
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;  // where frames go: the console's buffer, or our own
   bool virtualTerminal = false;
-  std::deque<KeyCode> keys;  // read ahead of the program
+  std::deque<KeyCode> keys;       // read ahead of the program
+  std::deque<ScreenCell> clicks;  // the cells of the kClick keys among them, in order
+  bool mouse = false;             // the console's mouse events are read
+  DWORD buttons = 0;              // the mouse buttons held at the last mouse event
+  int viewTop = 1;                // the screen row at the window's top in the last text frame
   bool resized = false;
   COORD size{0, 0};                         // the window's size in cells when last looked at
   std::vector<CHAR_INFO> shown;             // the cell mode's last frame
@@ -181,6 +189,8 @@ struct Terminal::SystemConsole {
   COORD cursorAt{-1, -1};
 
   void Read(bool wait);
+  // A mouse event: the wheel as Up and Down, a left click on the text screen as kClick at its cell.
+  void ReadMouse(const MOUSE_EVENT_RECORD& m, int viewRows);
   // Our own buffer: 80 x 25, or as much of it as the console can show at all, so that what is written at
   // its top left is in view (under wine the terminal shows the buffer's last rows).
   void FitBuffer();
@@ -249,6 +259,8 @@ void Terminal::SystemConsole::Read(bool wait) {
       const INPUT_RECORD& r = records[i];
       if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         resized = true;
+      } else if (r.EventType == MOUSE_EVENT && mouse) {
+        ReadMouse(r.Event.MouseEvent, ViewRows(size.Y));
       } else if (r.EventType == KEY_EVENT) {
         const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
         ConsoleKeyEvent e;
@@ -265,6 +277,29 @@ void Terminal::SystemConsole::Read(bool wait) {
     if (!keys.empty() || resized || !wait) return;
     // Only events we do not use came: wait for more.
   }
+}
+
+void Terminal::SystemConsole::ReadMouse(const MOUSE_EVENT_RECORD& m, int viewRows) {
+  // The position is in the buffer; the window may show a part of it further down.
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  SMALL_RECT window{0, 0, 0, 0};
+  if (GetConsoleScreenBufferInfo(out, &info)) window = info.srWindow;
+  ConsoleMouseEvent e;
+  e.x = m.dwMousePosition.X - window.Left;
+  e.y = m.dwMousePosition.Y - window.Top;
+  e.buttonState = m.dwButtonState;
+  e.controlState = m.dwControlKeyState;
+  e.eventFlags = m.dwEventFlags;
+  const MouseReport report = ConsoleMouseReport(e, buttons);
+  // The wheel's events carry its distance where the buttons are.
+  if (m.dwEventFlags != MOUSE_WHEELED && m.dwEventFlags != MOUSE_HWHEELED) buttons = m.dwButtonState;
+  const KeyCode key = KeyOfMouse(report);
+  if (key == kClick) {
+    const ScreenCell cell = ScreenCellOf(report, viewTop, viewRows);
+    if (cell.row == 0) return;
+    clicks.push_back(cell);
+  }
+  if (key != 0) keys.push_back(key);
 }
 
 void Terminal::SystemConsole::WriteCells(const std::vector<CHAR_INFO>& cells) {
@@ -444,8 +479,17 @@ void Terminal::SetTitle(std::string_view title) {
   SetConsoleTitleW(WideFromUtf8(text).c_str());
 }
 
-// The console's mouse events are not read yet; the console's own selection stays.
-void Terminal::EnableMouse() {}
+// The console's mouse events read as well. Its own selection with the mouse is off all the while the
+// editor runs (see Open), so the events reach us.
+void Terminal::EnableMouse() {
+  SystemConsole& c = *console_;
+  if (restored_ || c.mouse) return;
+  DWORD mode = 0;
+  if (!GetConsoleMode(c.in, &mode) ||
+      !SetConsoleMode(c.in, mode | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS))
+    return;
+  c.mouse = true;
+}
 
 void Terminal::SetSignalNote(std::string_view line) {
   if (!gConsole.noteLockReady) {
@@ -502,6 +546,7 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
       c.HideCursor();
     } else if (mode == ScreenMode::kText) {
       const int offset = ViewOffset(text, caps_.rows);
+      c.viewTop = offset + 1;
       c.WriteCells(ConsoleTextCells(text, offset, caps_.rows, caps_.colours));
       c.ShowCursor(text, offset);
     } else {
@@ -511,6 +556,7 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
     return;
   }
   PresentSequences(mode, modeChanged, text, graphics);
+  c.viewTop = renderer_.ViewTop();
 }
 
 KeyCode Terminal::ReadKey() {
@@ -520,6 +566,11 @@ KeyCode Terminal::ReadKey() {
     if (!c.keys.empty()) {
       KeyCode key = c.keys.front();
       c.keys.pop_front();
+      if (key == kClick) {
+        clicked_ = c.clicks.front();
+        c.clicks.pop_front();
+        if (mode_ != ScreenMode::kText) continue;  // the star map has no rows to click
+      }
       // Keys typed while the screen cannot be shown would act unseen.
       if (!tooSmall_) return key;
       continue;

@@ -44,3 +44,9 @@ void MoveScrollMarker(TextScreen& screen, int col, int& previousRow, int newRow)
   screen.Locate(newRow, col);
   screen.Print(std::string(1, kMarker));
 }
+
+int ListRowAt(ScreenCell cell, int left, int width, int top, int rows) {
+  if (cell.col <= left || cell.col >= left + width) return 0;
+  if (cell.row <= top || cell.row > top + rows) return 0;
+  return cell.row - top;
+}

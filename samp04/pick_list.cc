@@ -95,7 +95,15 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
     NormalColours(screen);
 
     bool leave = false;
-    switch (console.WaitKey()) {
+    KeyCode key = console.WaitKeyOrClick();
+    if (key == kClick) {
+      // A click on an entry takes it, as going there and pressing Enter would; elsewhere it does nothing.
+      const int row = ListRowAt(console.Clicked(), left, width, top, visible);
+      if (row == 0 || first + row - 1 > count) continue;
+      k = first + row - 1;
+      key = kEnter;
+    }
+    switch (key) {
       case kUp:
         if (k > 1) --k;
         break;

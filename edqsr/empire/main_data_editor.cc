@@ -129,6 +129,14 @@ void UndoEmpireChange(Editor& ed, int& line, bool undo) {
   line = step->where;
 }
 
+// The line a click on `cell` falls on: the treasury's text or a research line; 0 for none.
+int LineAt(ScreenCell cell) {
+  if (cell.row == kReservesRow && cell.col >= 1 && cell.col < static_cast<int>(sizeof kReservesTemplate))
+    return kTreasuryLine;
+  const int line = cell.row - kFirstResearchRow + 2;
+  return line > kTreasuryLine && line <= kLastLine ? line : 0;
+}
+
 }  // namespace
 
 void RunMainDataEditor(Editor& ed) {
@@ -141,7 +149,12 @@ void RunMainDataEditor(Editor& ed) {
     Draw(ed, templates, line);
     const EmpireBytes before = EmpireData(ed.save);
     const int lineBefore = line;
-    const KeyCode key = ed.console.WaitKey();
+    const KeyCode key = ed.console.WaitKeyOrClick();
+    if (key == kClick) {
+      // A click on a line chooses it, as moving there does.
+      if (const int at = LineAt(ed.console.Clicked())) line = at;
+      continue;
+    }
     switch (key) {
       case kUp:
         if (line > kTreasuryLine) --line;

@@ -15,6 +15,7 @@
 #include "edqsr/program_exit.h"
 #include "platform/key_codes.h"
 #include "samp04/colours.h"
+#include "samp04/list_frame.h"
 #include "samp04/text_util.h"
 
 namespace {
@@ -166,7 +167,7 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
     }
 
     // The find prompt is typed into: its letters stay letters.
-    const KeyCode key = find.open ? ed.console.WaitTextKey() : ed.console.WaitKey();
+    const KeyCode key = find.open ? ed.console.WaitTextKey() : ed.console.WaitKeyOrClick();
     const int cur = list.cur;
     auto moved = [&] { return list.cur != cur ? Level::kPage : Level::kRows; };
     if (find.open) {
@@ -184,6 +185,16 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
           level = Level::kPage;
           break;
       }
+      continue;
+    }
+    if (key == kClick) {
+      // A click on a planet's row highlights it, as moving there does; elsewhere it does nothing.
+      const int row =
+          ListRowAt(ed.console.Clicked(), window.left, window.width, window.top, list.rowsPerPage);
+      const int at = list.First() + row - 1;
+      const bool onPlanet = row > 0 && at <= list.count;
+      if (onPlanet) list.cur = at;
+      level = onPlanet ? moved() : noteShown ? Level::kRows : Level::kNone;
       continue;
     }
     switch (key) {

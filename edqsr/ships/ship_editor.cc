@@ -142,6 +142,18 @@ void UndoDesignChange(Editor& ed, int& n, bool undo) {
   n = slot;
 }
 
+// The item whose line a click on `cell` falls on, 0 for none: the components, the maneuver and the weapons
+// left of the marker, the specials right of it.
+int ItemAt(ScreenCell cell) {
+  for (int item = kArmourItem; item <= kLastSpecial; ++item) {
+    const int row = kItems[item].markerRow;
+    if (row == 0 || cell.row != row) continue;
+    const bool special = item >= kFirstSpecial;
+    if (special ? cell.col >= kMarkerCol + 3 : cell.col >= 1 && cell.col < kMarkerCol) return item;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void ApplyItemChange(ShipDesign& working, int item, ItemOp op, int value) {
@@ -191,7 +203,13 @@ bool EditDesignRecord(Editor& ed, DesignCopies& copies, int n) {
     EraseMarker(screen, k);
     DrawMarker(screen, j);
 
-    switch (ed.console.WaitKey()) {
+    KeyCode key = ed.console.WaitKeyOrClick();
+    if (key == kClick) {
+      // A click on a line goes there, as the arrows do.
+      if (const int item = ItemAt(ed.console.Clicked())) moveTo(item);
+      continue;
+    }
+    switch (key) {
       case kHome:
         moveTo(kArmourItem);
         break;

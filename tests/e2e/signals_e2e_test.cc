@@ -565,4 +565,44 @@ TEST(Mouse, TheWheelMovesTheListAndTheModesGoOffOnEveryWayOut) {
   }
 }
 
+// Left clicks as the terminal sends them: one on a main-menu entry chooses it, one on a planet's row
+// highlights that planet; in a window of 24 rows whose view starts a row down the screen, the click falls on
+// the row shown under it.
+TEST(Mouse, ClicksChooseAMenuEntryAndAPlanetRow) {
+  auto click = [](TmuxSession& tmux, int col, int row) {
+    const std::string at = std::to_string(col) + ";" + std::to_string(row);
+    SendBytes(tmux, "\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+  };
+  for (int height : {25, 24}) {
+    SCOPED_TRACE(height);
+    TempDir dir;
+    demo::WriteDemoGame(dir.Path());
+    TmuxSession tmux(Wrapped(""), dir.Path(), 80, height);
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit Ship Designs"));
+    click(tmux, 3, 5);  // [Enter]=Edit Planets
+    ASSERT_TRUE(tmux.WaitFor("Missile"));
+    if (height == 25) {
+      click(tmux, 65, 8);  // the seventh row of the first page
+      EXPECT_TRUE(tmux.WaitFor("[  7/")) << tmux.Capture()[0];
+    } else {
+      // The last planet, low on the last page: the view shows rows 2 to 25, so terminal row 5 is row 6,
+      // the fifth of the page that starts with planet 93. Highlighted there, the view goes back to the top.
+      tmux.SendKeys({"End"});
+      ASSERT_TRUE(tmux.WaitFor("[108]»"));  // its row, the status line above the view
+      click(tmux, 65, 5);
+      EXPECT_TRUE(tmux.WaitFor("[ 97/")) << tmux.Capture()[0];
+    }
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("F2=Edit Main Game Stuff"));
+    click(tmux, 10, 7);  // F2=Edit Main Game Stuff
+    EXPECT_TRUE(tmux.WaitFor("--- Main Data Editing ---"));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("[Esc]=quit"));
+    tmux.SendKeys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor("Quit(Y/N):"));
+    tmux.SendKeys({"y"});
+    EXPECT_EQ(WaitForLine(dir.File("status.txt")), "0");
+  }
+}
+
 }  // namespace

@@ -174,4 +174,54 @@ TEST(ConsoleKeys, ModifiersKeyUpsAndForeignCharactersGiveNothing) {
   EXPECT_EQ(ConsoleKeyCode(EventOf({0x12, 0x38, 0, 0, 0}, false)), 0);
 }
 
+// The console's mouse events give what the terminal's report of the same act gives: the same key, on the
+// same cell.
+TEST(ConsoleKeys, MouseEventsAreTheTerminalsReports) {
+  using M = ConsoleMouseEvent;
+  constexpr uint32_t kLeft = M::kLeftButton, kRight = 0x0002;
+  constexpr uint32_t kWheelUp = 120u << 16, kWheelDown = static_cast<uint32_t>(-120) << 16;
+  struct MouseCase {
+    int x, y;
+    uint32_t buttons, state, flags, before;
+    const char* sgr;  // the terminal's report of the same act, "" for none it would act on
+    KeyCode key;
+  };
+  // clang-format off
+  const MouseCase cases[] = {
+    {11, 2, kLeft, 0, 0, 0, "\x1b[<0;12;3M", kClick},                 // the left button goes down
+    {11, 2, kLeft, 0, M::kDoubleClick, 0, "\x1b[<0;12;3M", kClick},   // its second press of a double click
+    {0, 0, kLeft, kNum, 0, 0, "\x1b[<0;1;1M", kClick},                // Num Lock is no modifier
+    {79, 24, kLeft | kRight, 0, 0, kRight, "\x1b[<0;80;25M", kClick}, // left down while right is held
+    {11, 2, 0, 0, 0, kLeft, "", 0},                                   // the left button goes up
+    {11, 2, kLeft | kRight, 0, 0, kLeft, "", 0},                      // right goes down, left still held
+    {11, 2, kRight, 0, 0, 0, "", 0},                                  // the right button
+    {11, 2, kLeft, 0, M::kMoved, kLeft, "", 0},                       // a drag
+    {11, 2, kLeft, kShift, 0, 0, "\x1b[<4;12;3M", 0},                 // Shift: selecting
+    {11, 2, kLeft, E::kLeftCtrl, 0, 0, "\x1b[<16;12;3M", 0},
+    {11, 2, kLeft, E::kRightAlt, 0, 0, "\x1b[<8;12;3M", 0},
+    {9, 4, kWheelUp, 0, M::kWheeled, 0, "\x1b[<64;10;5M", kUp},       // the wheel away from the user
+    {9, 4, kWheelDown, 0, M::kWheeled, 0, "\x1b[<65;10;5M", kDown},
+    {9, 4, kWheelDown | kLeft, 0, M::kWheeled, kLeft, "\x1b[<65;10;5M", kDown},  // with a button held
+    {9, 4, kWheelUp, kShift, M::kWheeled, 0, "\x1b[<68;10;5M", 0},
+    {9, 4, kWheelUp, 0, M::kHorizontalWheeled, 0, "", 0},
+  };
+  // clang-format on
+  for (const MouseCase& c : cases) {
+    M e;
+    e.x = c.x;
+    e.y = c.y;
+    e.buttonState = c.buttons;
+    e.controlState = c.state;
+    e.eventFlags = c.flags;
+    const MouseReport r = ConsoleMouseReport(e, c.before);
+    const std::string what = "at " + std::to_string(c.x) + "," + std::to_string(c.y) + " buttons " +
+                             std::to_string(c.buttons) + " flags " + std::to_string(c.flags);
+    EXPECT_EQ(KeyOfMouse(r), c.key) << what;
+    if (*c.sgr == '\0') continue;
+    const MouseReport t = DecodeMouse(c.sgr, false);
+    EXPECT_EQ(r.button, t.button) << what;
+    EXPECT_EQ(ScreenCellOf(r, 1, 25), ScreenCellOf(t, 1, 25)) << what;
+  }
+}
+
 }  // namespace

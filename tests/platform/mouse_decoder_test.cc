@@ -15,9 +15,13 @@ TEST(MouseDecoder, ReportsFromRealTerminalsBecomeTheirKeys) {
   const Case cases[] = {
       {"\x1b[<64;10;5M", false, MouseReport::kReport, 11, kUp},         // wheel up
       {"\x1b[<65;80;25Mrest", false, MouseReport::kReport, 12, kDown},  // wheel down, more input after it
-      {"\x1b[<0;12;3M", false, MouseReport::kReport, 10, 0},            // a click: no key (yet)
+      {"\x1b[<0;12;3M", false, MouseReport::kReport, 10, kClick},       // a left click
       {"\x1b[<0;12;3m", false, MouseReport::kReport, 10, 0},            // its release
+      {"\x1b[<2;12;3M", false, MouseReport::kReport, 10, 0},            // the right button
+      {"\x1b[<32;12;3M", false, MouseReport::kReport, 11, 0},           // a drag
       {"\x1b[<68;10;5M", false, MouseReport::kReport, 11, 0},  // Shift with the wheel: the terminal's
+      {"\x1b[<4;10;5M", false, MouseReport::kReport, 10, 0},   // Shift with a click: the terminal's
+      {"\x1b[<16;10;5M", false, MouseReport::kReport, 11, 0},  // Ctrl with a click
       {"\x1b[<64;10", false, MouseReport::kNeedMore, 0, 0},    // cut short: wait for the rest
       {"\x1b[<", false, MouseReport::kNeedMore, 0, 0},
       {"\x1b[<64;10", true, MouseReport::kReport, 8, 0},  // and never came: dropped
@@ -38,6 +42,30 @@ TEST(MouseDecoder, ReportsFromRealTerminalsBecomeTheirKeys) {
   EXPECT_EQ(r.button, 2);
   EXPECT_EQ(r.col, 33);
   EXPECT_EQ(r.row, 17);
+}
+
+// A click's cell on the screen: the terminal's row in a view of the rows shown, which a window of 24 or 23
+// rows starts further down when the focus is low on the screen.
+TEST(MouseDecoder, AClickFallsOnTheScreensCellThroughTheView) {
+  struct Case {
+    const char* bytes;
+    int viewTop, viewRows;
+    ScreenCell cell;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;1;1M", 1, 25, {1, 1}},
+      {"\x1b[<0;80;25M", 1, 25, {25, 80}},
+      {"\x1b[<0;60;24M", 2, 24, {25, 60}},  // the bottom rows in view: the window's last row is row 25
+      {"\x1b[<0;60;1M", 3, 23, {3, 60}},
+      {"\x1b[<0;60;24M", 1, 24, {24, 60}},
+      {"\x1b[<0;81;5M", 1, 25, {}},  // beside the screen in a wider window
+      {"\x1b[<0;10;26M", 1, 25, {}},  // below it in a taller one
+      {"\x1b[<0;10;24M", 3, 23, {}},  // the row below a view of 23
+  };
+  for (const Case& c : cases) {
+    const MouseReport r = DecodeMouse(c.bytes, false);
+    EXPECT_EQ(ScreenCellOf(r, c.viewTop, c.viewRows), c.cell) << c.bytes + 1 << " from " << c.viewTop;
+  }
 }
 
 }  // namespace
