@@ -184,7 +184,8 @@ KeyCode Terminal::ReadTextKey() { return NextKey(true); }
 KeyCode Terminal::NextKey(bool text) {
   for (;;) {
     if (!input_.empty()) {
-      // The mouse's reports, where it was switched on: the wheel as Up and Down, the rest dropped.
+      // The mouse's reports, where it was switched on: the wheel as Up and Down, a left click on the text
+      // screen as kClick at its cell, the rest dropped.
       if (console_->mouse) {
         MouseReport m = DecodeMouse(input_, false);
         if (m.status == MouseReport::kNeedMore) {
@@ -197,6 +198,10 @@ KeyCode Terminal::NextKey(bool text) {
         if (m.status == MouseReport::kReport) {
           input_.erase(0, m.consumed);
           const KeyCode key = KeyOfMouse(m);
+          if (key == kClick) {
+            clicked_ = ScreenCellOf(m, renderer_.ViewTop(), ViewRows(caps_.rows));
+            if (mode_ != ScreenMode::kText || clicked_.row == 0) continue;
+          }
           if (key != 0 && !tooSmall_) return key;
           continue;
         }

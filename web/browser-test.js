@@ -342,6 +342,22 @@ async function main() {
       console.log(`${name}: checked`);
     }
 
+    // A left click on a planet's row highlights it, as moving there does.
+    {
+      const name = 'click';
+      const times = await openOn(page, url, original);
+      await typeScript(page, 'Enter Enter');
+      const box = await page.evaluate(() => {
+        const r = window.edqsrTerminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
+      });
+      // Column 70, row 6: the list's fifth planet.
+      await page.mouse.click(box.x + 69.5 * box.w, box.y + 5.5 * box.h);
+      await waitIdle(page);
+      compareScreens(name, await webScreen(page), nativeRun('Enter Enter Down Down Down Down', times).screen, failures);
+      console.log(`${name}: checked`);
+    }
+
     // Another program rewrites the saved game between the load and the save: the save writes nothing and
     // says so.
     {
