@@ -1,8 +1,11 @@
 #include "edqsr/planets/star_map.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "edqsr/key_help.h"
 #include "edqsr/planets/owner_colours.h"
@@ -41,6 +44,11 @@ struct Point {
   int y = 0;
 };
 
+// A planet's dot: its centre on the map and its colour.
+struct Dot {
+  int x, y, colour;
+};
+
 struct Extremes {
   int minX, minY, maxX, maxY;
 };
@@ -64,11 +72,14 @@ class StarMap {
   }
 
   void Draw(int position) {
+    const Point shownBefore = previousMark_;
     previousMark_ = mark_;
     if (const PlanetRecord* p = PlanetAt(position)) mark_ = {GetField(*p, kXpos), GetField(*p, kYpos)};
 
     // These start values are the map's own: a minimum above 300 shows as 300.
     extremes_ = {300, 300, 0, 0};
+    const int firstColour = dotColour_;
+    dots_.clear();
     for (int a = 1; a <= count_; ++a) {
       const PlanetRecord* p = PlanetAt(a);
       if (!p) continue;
@@ -81,8 +92,22 @@ class StarMap {
       if (y < extremes_.minY) extremes_.minY = y;
       int bg = 0;
       OwnerColours(GetField(*p, kOwner), dotColour_, bg);  // an unknown owner keeps the last colour
-      DrawDot(x, y);
+      dots_.push_back({x, y, dotColour_});
     }
+    // Every dot paints the same pixels whatever lies under it, so drawing them all again changes only the
+    // pixels that the marks drew over since: those of the last two marks. Drawn the same way as before
+    // (the same first colour), only those are put back; else (the first frames) all are drawn.
+    if (drawn_ && firstColour == drawnColour_) {
+      RestoreUnder(shownBefore);
+      RestoreUnder(previousMark_);
+    } else {
+      for (const Dot& d : dots_) {
+        dotColour_ = d.colour;
+        DrawDot(d.x, d.y);
+      }
+    }
+    drawn_ = true;
+    drawnColour_ = firstColour;
 
     DrawMark(previousMark_, kEraseColour);
     DrawMark(mark_, kMarkColour);
@@ -137,6 +162,27 @@ class StarMap {
     }
   }
 
+  // A dot's pixels: its circle's outline and the inside it fills, 5 x 5 but the corners.
+  static bool OnDot(const Dot& d, int x, int y) {
+    const int dx = std::abs(x - d.x), dy = std::abs(y - d.y);
+    return dx <= kDotRadius && dy <= kDotRadius && !(dx == kDotRadius && dy == kDotRadius);
+  }
+
+  // The mark's pixels that a dot covers as all the dots drawn in turn leave them: the last dot's colour.
+  void RestoreUnder(Point p) {
+    for (int d = 4; d <= 7; ++d) {
+      for (auto [x, y] : {std::pair{p.x - d, p.y - d}, std::pair{p.x - d, p.y + d},
+                          std::pair{p.x + d, p.y - d}, std::pair{p.x + d, p.y + d}}) {
+        for (auto dot = dots_.rbegin(); dot != dots_.rend(); ++dot) {
+          if (OnDot(*dot, x, y)) {
+            g_.SetPixel(x, y, dot->colour);
+            break;
+          }
+        }
+      }
+    }
+  }
+
   Editor& ed_;
   GraphicsScreen& g_;
   std::span<const int16_t> order_;
@@ -145,6 +191,9 @@ class StarMap {
   Point previousMark_;
   Extremes extremes_{300, 300, 0, 0};
   int dotColour_ = 0;
+  std::vector<Dot> dots_;  // as the last frame drew them, in turn
+  bool drawn_ = false;     // the dots are on the picture, drawn from drawnColour_ on
+  int drawnColour_ = 0;
 };
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "edqsr/planets/owner_colours.h"
 #include "edqsr/planets/planet_record.h"
 #include "platform/headless.h"
 #include "support/screen_text.h"
@@ -250,3 +252,58 @@ TEST(StarMap, NoPlanetsStillOpensAndCloses) {
 }
 
 }  // namespace
+
+// Each drawing after a move is the picture that drawing every dot again gives: planets crowded so that
+// dots overlap and the mark crosses them and the frame, an unknown owner first (its colour comes from
+// the planet drawn last the frame before), planets at the edges.
+TEST(StarMap, EveryMoveDrawsWhatDrawingEveryDotAgainDraws) {
+  struct Planet {
+    int x, y, owner;
+  };
+  std::vector<Planet> planets = {{365, 40, 9}, {0, 0, 2}, {700, 470, 3}, {639, 479, 1}, {2, 326, 4}};
+  std::srand(11);
+  for (int i = 0; i < 40; ++i)
+    planets.push_back({360 + std::rand() % 20, 30 + std::rand() % 20, std::rand() % 9 - 1});
+  std::vector<KeyCode> keys;
+  for (int i = 0; i < 60; ++i) keys.push_back(std::rand() % 3 == 0 ? kUp : kDown);
+
+  // The drawing as it was made: every dot drawn again on each frame, then the marks.
+  GraphicsScreen want;
+  want.Line(370, 1, 370, 330, 15);
+  want.Line(371, 1, 371, 330, 15);
+  want.Line(1, 329, 370, 329, 15);
+  want.Line(1, 330, 370, 330, 15);
+  int colour = 0, position = 1, mark[2] = {0, 0}, before[2] = {0, 0};
+  auto drawMark = [&](const int* p, int c) {
+    for (int d = 4; d <= 7; ++d) {
+      want.SetPixel(p[0] - d, p[1] - d, c);
+      want.SetPixel(p[0] - d, p[1] + d, c);
+      want.SetPixel(p[0] + d, p[1] - d, c);
+      want.SetPixel(p[0] + d, p[1] + d, c);
+    }
+  };
+  for (size_t k = 0; k <= keys.size(); ++k) {
+    if (k > 0) position = std::clamp(position + (keys[k - 1] == kDown ? 1 : -1), 1, int(planets.size()));
+    before[0] = mark[0];
+    before[1] = mark[1];
+    mark[0] = planets[position - 1].x;
+    mark[1] = planets[position - 1].y;
+    for (const Planet& p : planets) {
+      int bg = 0;
+      OwnerColours(p.owner, colour, bg);
+      const int x = std::min(p.x, 640);
+      want.Circle(x, p.y, 2, colour);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) want.Fill(x + dx, p.y + dy, colour, colour);
+    }
+    drawMark(before, 0);
+    drawMark(mark, 14);
+    if (k % 7 != 0 && k != keys.size()) continue;
+
+    MapFixture f;
+    for (const Planet& p : planets) f.Add("P", p.x, p.y, p.owner);
+    for (size_t i = 0; i < k; ++i) f.hc.keys.Push(keys[i]);
+    f.RunUntilKeysEnd(1);
+    ASSERT_TRUE(f.G().Pixels() == want.Pixels()) << "after " << k << " keys";
+  }
+}
