@@ -45,7 +45,7 @@ bool ReadScriptFile(const std::string& path, KeyScriptReader& reader, std::strin
   }
   std::rewind(file);
   errno = 0;
-  char buffer[65536];
+  char buffer[8192];  // a small piece: the stack's pages count in the run's memory as much as the heap's
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
     if (!reader.Read(std::string_view(buffer, n))) break;

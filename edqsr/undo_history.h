@@ -22,9 +22,9 @@ struct UndoStep {
 // costs some fourteen bytes, not two whole records.
 class UndoHistory {
  public:
-  // The bytes of steps one history keeps before it forgets its oldest: room for some 9,000 field edits,
-  // or 120 group commands over 120 planets.
-  static constexpr size_t kByteBound = size_t{128} << 10;
+  // The bytes of steps one history keeps before it forgets its oldest: room for some 4,600 field edits,
+  // or 60 group commands over 120 planets (the 100,000-key replay then stays within 3.4 MB).
+  static constexpr size_t kByteBound = size_t{64} << 10;
 
   explicit UndoHistory(size_t byteBound = kByteBound) : bound_(byteBound) {}
 
