@@ -2,6 +2,8 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Test programs mostly wait on terminals and the programs they start: CI runs them wider than it builds.
+CTEST_JOBS ?= $(JOBS)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # The generator's own file is written last: a configure that failed half way runs again.
 GENERATED := $(if $(GENERATOR),build.ninja,Makefile)
@@ -13,8 +15,8 @@ WINDOWS_BUILD ?= build-windows
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8027
 
-.PHONY: all packages build run test test-asan bench fuzz compat clean install uninstall package windows test-windows dist test-libcxx \
-	web serve-web test-web
+.PHONY: all packages build run test asan test-asan bench fuzz compat clean install uninstall package windows windows-tests \
+	test-windows dist libcxx test-libcxx web serve-web test-web
 
 all: build
 
@@ -42,14 +44,17 @@ test: $(CONFIGURED)
 	@test -f $(BUILD)/tests/configured || cmake $(BUILD) >/dev/null
 	@test -f $(BUILD)/tests/configured || { echo "make test: $(BUILD) has no tests (GoogleTest not found, or EDQSR_TESTS=OFF)"; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_JOBS)
 
 $(ASAN_BUILD)/$(GENERATED):
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Debug -DEDQSR_SANITIZE=ON
 
-test-asan: $(ASAN_BUILD)/$(GENERATED)
+# The sanitizer build (asan), and its tests run (test-asan).
+asan: $(ASAN_BUILD)/$(GENERATED)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(CTEST_JOBS)
 
 bench:
 	cmake -S . -B build-bench $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=Release -DEDQSR_BENCH=ON -DEDQSR_TESTS=OFF
@@ -89,17 +94,23 @@ $(WINDOWS_BUILD)/$(GENERATED):
 windows: $(WINDOWS_BUILD)/$(GENERATED)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target edqsr
 
-# The unit tests, a headless run and a whole-program run under wine.
-test-windows: build $(WINDOWS_BUILD)/$(GENERATED)
+# The Windows program and its unit tests (windows-tests); those tests, a headless run and a whole-program
+# run under wine (test-windows).
+windows-tests: $(WINDOWS_BUILD)/$(GENERATED)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+test-windows: build windows-tests
 	tests/wine/run $(WINDOWS_BUILD) $(BUILD)
 
-# The POSIX build with clang and its own C++ library (as on macOS and the BSDs); GoogleTest built alongside.
-test-libcxx:
+# The POSIX build with clang and its own C++ library (as on macOS and the BSDs); GoogleTest built alongside
+# (libcxx), and its tests run (test-libcxx).
+libcxx:
 	CC=clang CXX=clang++ cmake -S . -B build-libcxx $(GENERATOR) $(CCACHE) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DEDQSR_GTEST_FROM_SOURCE=ON
 	cmake --build build-libcxx -j $(JOBS)
-	cd build-libcxx && ctest --output-on-failure -j $(JOBS)
+
+test-libcxx: libcxx
+	cd build-libcxx && ctest --output-on-failure -j $(CTEST_JOBS)
 
 # The editor in a web browser: the static site in $(WEB_BUILD)/site (emscripten, and npm for the terminal
 # widget at the lockfile's versions).
@@ -122,4 +133,4 @@ dist: build windows
 	tools/make-dist $(BUILD) $(WINDOWS_BUILD) dist $(if $(wildcard $(WEB_BUILD)/site/index.html),$(WEB_BUILD)/site)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-libcxx $(WINDOWS_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz build-libcxx $(WINDOWS_BUILD) $(WEB_BUILD) build-ci
