@@ -110,11 +110,13 @@ bool PointerAt(const GraphicsScreen& screen, int cx, int cy) {
   return true;
 }
 
-Pointers FindPointers(const GraphicsScreen& screen) {
+// The pointers whose top-left arm's tip is on a row in [yFrom, yTo): those that reach the pixel rows
+// [yFrom + 14, yTo) are all among them.
+Pointers FindPointers(const GraphicsScreen& screen, int yFrom = 0, int yTo = GraphicsScreen::kHeight) {
   Pointers found;
   const uint8_t* pixels = screen.Pixels().data();
   // Found by the top-left arm's tip, 7 pixels up and left of the centre.
-  for (int y = 0; y + 14 < GraphicsScreen::kHeight; ++y) {
+  for (int y = std::max(yFrom, 0); y + 14 < GraphicsScreen::kHeight && y < yTo; ++y) {
     const uint8_t* row = pixels + size_t(y) * GraphicsScreen::kWidth;
     const uint8_t* end = row + GraphicsScreen::kWidth - 14;
     for (const uint8_t* p = row;
@@ -527,8 +529,11 @@ bool SameLayout(const TerminalCaps& a, const TerminalCaps& b) {
 
 // The grid cells whose pixels or text differ between two screens (1 in the cell's place), with the
 // pixel rows that differ brought up to date in `shown`.
+// `since`: the screen's writes when `shown` was last brought up to date from it, or -1 when it may differ
+// anywhere; only the rows written since are compared.
 std::vector<uint8_t> DirtyCells(GraphicsScreen& shown, const GraphicsScreen& screen, const Grid& grid,
-                                const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf, bool& any) {
+                                const std::array<int, GraphicsScreen::kTextRows + 1>& rowOf, int64_t since,
+                                bool& any) {
   std::vector<uint8_t> dirty(size_t(grid.rows) * grid.cols, 0);
   any = false;
   const uint8_t* a = shown.Pixels().data();
@@ -537,6 +542,7 @@ std::vector<uint8_t> DirtyCells(GraphicsScreen& shown, const GraphicsScreen& scr
   for (int r = 0; r < grid.rows; ++r) {
     uint8_t* cells = &dirty[size_t(r) * grid.cols];
     for (int y = grid.PixelTop(r); y < grid.PixelTop(r + 1); ++y) {
+      if (since >= 0 && screen.RowWrites(y) <= uint64_t(since)) continue;
       const uint8_t* pa = a + size_t(y) * GraphicsScreen::kWidth;
       const uint8_t* pb = b + size_t(y) * GraphicsScreen::kWidth;
       if (std::memcmp(pa, pb, rowBytes) == 0) continue;
@@ -575,6 +581,7 @@ std::string GraphicsFrameRenderer::Full(const GraphicsScreen& screen, const Term
   }
   penFg_ = -1;  // both end with the colours reset
   if (&screen != shown_.get()) *shown_ = screen;
+  Synced(screen);
   caps_ = caps;
   rowOf_ = MapGraphicsTextRows(screen, GridFor(caps, caps.sixel ? 1 : 0).rows);
   known_ = true;
@@ -600,7 +607,10 @@ std::string GraphicsFrameRenderer::Render(const GraphicsScreen& screen, const Te
     return Full(screen, caps);
   bool any = false;
   const std::vector<uint16_t> textBefore = TextGlyphsOnGrid(*shown_, grid, rowOf_);
-  std::vector<uint8_t> dirty = DirtyCells(*shown_, screen, grid, rowOf_, any);
+  // The same screen as last time, its writes gone on from there: the rows not written since are the same.
+  const int64_t since = synced_ == &screen && screen.Writes() >= syncedWrites_ ? int64_t(syncedWrites_) : -1;
+  std::vector<uint8_t> dirty = DirtyCells(*shown_, screen, grid, rowOf_, since, any);
+  Synced(screen);
   if (!any) return std::string();
   if (caps.sixel && !cellKnown) return Full(screen, caps);
   shown_->CopyTextLayer(screen);
@@ -611,7 +621,16 @@ std::string GraphicsFrameRenderer::PatchGlyphs(const GraphicsScreen& screen,
                                                const std::vector<uint8_t>& dirty) {
   const Grid grid = GridFor(caps_, 0);
   const std::vector<uint8_t> text = TextRowsOnGrid(screen, grid, rowOf_);
-  const Pointers pointers = FindPointers(screen);
+  // A pointer shows in a cell it reaches: its centre up to 7 pixels above or below the cell's rows.
+  int first = grid.rows, last = -1;
+  for (int r = 0; r < grid.rows; ++r) {
+    const auto row = dirty.begin() + ptrdiff_t(r) * grid.cols;
+    if (std::find(row, row + grid.cols, 1) == row + grid.cols) continue;
+    first = std::min(first, r);
+    last = r;
+  }
+  if (last < 0) return std::string();
+  const Pointers pointers = FindPointers(screen, grid.PixelTop(first) - 14, grid.PixelTop(last + 1));
   std::string out;
   int atRow = 0, atCol = 0;
   for (int r = 0; r < grid.rows; ++r) {

@@ -59,7 +59,15 @@ class GraphicsFrameRenderer {
   std::string PatchGlyphs(const GraphicsScreen& screen, const std::vector<uint8_t>& dirty);
   std::string PatchSixel(const std::vector<uint16_t>& textBefore, const std::vector<uint8_t>& dirty);
 
+  // shown_ was last brought up to date from synced_ when it had made syncedWrites_ pixel writes.
+  void Synced(const GraphicsScreen& screen) {
+    synced_ = &screen;
+    syncedWrites_ = screen.Writes();
+  }
+
   bool known_ = false;
+  const GraphicsScreen* synced_ = nullptr;
+  uint64_t syncedWrites_ = 0;
   TerminalCaps caps_;
   std::unique_ptr<GraphicsScreen> shown_;  // made on the first frame
   std::array<int, GraphicsScreen::kTextRows + 1> rowOf_{};

@@ -37,8 +37,14 @@ bool StepRange(int64_t start, int dir, int64_t steps, int64_t limit, int64_t& fi
 
 }  // namespace
 
+void GraphicsScreen::WroteAll() {
+  ++writes_;
+  rowWrites_.fill(writes_);
+}
+
 void GraphicsScreen::Clear() {
   std::fill(pixels_.begin(), pixels_.end(), 0);
+  WroteAll();
   std::fill(text_.begin(), text_.end(), ' ');
   std::fill(written_.begin(), written_.end(), 0);
   textRow_ = 1;
@@ -48,6 +54,7 @@ void GraphicsScreen::Clear() {
 void GraphicsScreen::CopyPixelRow(const GraphicsScreen& from, int y) {
   if (y < 0 || y >= kHeight) return;
   std::copy_n(from.pixels_.begin() + y * kWidth, kWidth, pixels_.begin() + y * kWidth);
+  Wrote(y);
 }
 
 void GraphicsScreen::CopyTextLayer(const GraphicsScreen& from) {
@@ -60,6 +67,7 @@ void GraphicsScreen::CopyTextLayer(const GraphicsScreen& from) {
 void GraphicsScreen::SetPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
   pixels_[y * kWidth + x] = PlaneColour(colour);
+  Wrote(y);
 }
 
 void GraphicsScreen::Line(int x1, int y1, int x2, int y2, int colour) {
@@ -73,13 +81,19 @@ void GraphicsScreen::Line(int x1, int y1, int x2, int y2, int colour) {
     if (!StepRange(x1, sx, dx, kWidth, first, last)) return;
     for (int64_t i = first; i <= last; ++i) {
       int64_t y = y1 + sy * MinorAt(i, dx, dy);
-      if (y >= 0 && y < kHeight) pixels_[y * kWidth + (x1 + sx * i)] = PlaneColour(colour);
+      if (y >= 0 && y < kHeight) {
+        pixels_[y * kWidth + (x1 + sx * i)] = PlaneColour(colour);
+        Wrote(y);
+      }
     }
   } else {
     if (!StepRange(y1, sy, dy, kHeight, first, last)) return;
     for (int64_t i = first; i <= last; ++i) {
       int64_t x = x1 + sx * MinorAt(i, dy, dx);
-      if (x >= 0 && x < kWidth) pixels_[(y1 + sy * i) * kWidth + x] = PlaneColour(colour);
+      if (x >= 0 && x < kWidth) {
+        pixels_[(y1 + sy * i) * kWidth + x] = PlaneColour(colour);
+        Wrote(y1 + sy * i);
+      }
     }
   }
 }
@@ -97,6 +111,7 @@ void GraphicsScreen::Circle(int cx, int cy, int radius, int colour) {
     for (int k = 0; k < 8; ++k) {
       if (px[k] >= 0 && py[k] >= 0 && px[k] < kWidth && py[k] < kHeight) {
         pixels_[py[k] * kWidth + px[k]] = PlaneColour(colour);
+        Wrote(py[k]);
       }
     }
   };
@@ -139,6 +154,7 @@ void GraphicsScreen::Fill(int x, int y, int colour, int boundary) {
       pixels_[sy * kWidth + px] = paint;
       if (!done.empty()) done[sy * kWidth + px] = 1;
     }
+    Wrote(sy);
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= kHeight) continue;
       bool inRun = false;
@@ -165,6 +181,7 @@ void GraphicsScreen::TextLineEnd() {
   // A line end on the last row scrolls the whole screen up by one text row, pixels included.
   std::copy(pixels_.begin() + 16 * kWidth, pixels_.end(), pixels_.begin());
   std::fill(pixels_.end() - 16 * kWidth, pixels_.end(), 0);
+  WroteAll();
   std::copy(text_.begin() + kTextCols, text_.end(), text_.begin());
   std::fill(text_.end() - kTextCols, text_.end(), ' ');
   std::copy(written_.begin() + kTextCols, written_.end(), written_.begin());

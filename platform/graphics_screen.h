@@ -69,16 +69,24 @@ class GraphicsScreen {
   // Copies one pixel row, or the text layer, of another screen: keeping a copy up to date by its changes.
   void CopyPixelRow(const GraphicsScreen& from, int y);
   void CopyTextLayer(const GraphicsScreen& from);
+  // The pixel writes so far, and their count when row y was last written: a copy made at Writes() == n
+  // differs only in the rows with RowWrites(y) > n.
+  uint64_t Writes() const { return writes_; }
+  uint64_t RowWrites(int y) const { return rowWrites_[size_t(y)]; }
 
  private:
   static bool InText(int row, int col) {
     return row >= 1 && row <= kTextRows && col >= 1 && col <= kTextCols;
   }
   void TextLineEnd();
+  void Wrote(int64_t y) { rowWrites_[size_t(y)] = ++writes_; }
+  void WroteAll();
 
   PixelVector pixels_;
   std::vector<uint8_t> text_;
   std::vector<uint8_t> written_;
   int textRow_ = 1;
   int textCol_ = 1;
+  uint64_t writes_ = 0;
+  std::array<uint64_t, kHeight> rowWrites_{};
 };

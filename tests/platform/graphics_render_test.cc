@@ -459,6 +459,25 @@ TEST(GraphicsPatch, PatchedFramesShowWhatACompleteFrameShows) {
   }
 }
 
+// The renderer skips the rows a screen has not written since its last frame; given another screen (a copy
+// made earlier, whose later writes count less), every row is compared again.
+TEST(GraphicsPatch, AnotherScreenIsComparedWhole) {
+  const TerminalCaps caps{false, false, 80, 30};
+  GraphicsScreen a;
+  a.Circle(100, 100, 2, 12);
+  GraphicsScreen b = a;
+  a.Line(0, 200, 300, 200, 10);
+  a.Circle(40, 300, 2, 9);
+  GraphicsFrameRenderer renderer;
+  Term shown(30, 80);
+  shown.Feed(renderer.Render(a, caps));
+  b.SetPixel(200, 50, 14);
+  shown.Feed(renderer.Render(b, caps));
+  Term full(30, 80);
+  full.Feed(RenderGraphicsFrame(b, caps));
+  EXPECT_TRUE(shown.Visible(30, 80) == full.Visible(30, 80));
+}
+
 }  // namespace
 
 namespace {
