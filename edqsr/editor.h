@@ -50,7 +50,8 @@ struct Editor {
   UndoHistory planetHistory;
   UndoHistory empireHistory;
   UndoHistory designHistory;
-  std::string shownTitle;  // the window title last set
+  std::string shownTitle;            // the window title last set
+  UnsavedPlanetsCheck unsavedCheck;  // the check before every key, kept from key to key
   // The key reference's screens whose keys Alt-H shows: those of the screen waiting for a key.
   std::vector<std::string_view> helpScreens;
   bool helpShown = false;

@@ -101,38 +101,54 @@ void PutBack(GameFile& file, const Journal& journal, size_t count) {
   file.Sync();
 }
 
-}  // namespace
+// The bytes differ from `known` at the offset; a place outside what was read counts as the same.
+bool KnownDiffers(const SaveGame& game, int64_t offset, std::span<const uint8_t> bytes) {
+  if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > static_cast<int64_t>(game.known.size()))
+    return false;
+  return !std::equal(bytes.begin(), bytes.end(), game.known.begin() + offset);
+}
 
-std::vector<std::string_view> UnsavedRegions(const SaveGame& game) {
-  // `known` holds every region's bytes as last read or written.
-  auto differs = [&](int64_t offset, std::span<const uint8_t> bytes) {
-    if (offset < 0 || offset + static_cast<int64_t>(bytes.size()) > static_cast<int64_t>(game.known.size()))
-      return false;
-    return !std::equal(bytes.begin(), bytes.end(), game.known.begin() + offset);
-  };
-  std::vector<std::string_view> regions;
-  // Asked before every key: where the planets lie one after another in the file, as they do in the
-  // slots, and all within what was read, they are compared in one go.
+// Whether the working copies of the planets differ from the file as last read or written.
+bool PlanetsDiffer(const SaveGame& game) {
+  // Where the planets lie one after another in the file, as they do in the slots, and all within what was
+  // read, they are compared in one go.
   const int count = std::min<int>(game.planetCount, kMaxPlanets);
   const int64_t block = int64_t(std::max(count, 0)) * int64_t(sizeof(PlanetRecord));
   bool together = count >= 1 && game.planetPositions[1] >= 0 &&
                   game.planetPositions[1] + block <= static_cast<int64_t>(game.known.size());
   for (int i = 2; i <= count && together; ++i)
     together = game.planetPositions[i] == game.planetPositions[i - 1] + int64_t(sizeof(PlanetRecord));
-  bool planetsDiffer = false;
-  if (together) {
-    planetsDiffer =
-        differs(game.planetPositions[1], std::span<const uint8_t>(game.planets[1].data(), size_t(block)));
-  } else {
-    for (int i = 1; i <= count && !planetsDiffer; ++i)
-      planetsDiffer = differs(game.planetPositions[i], game.planets[i]);
-  }
+  if (together)
+    return KnownDiffers(game, game.planetPositions[1],
+                        std::span<const uint8_t>(game.planets[1].data(), size_t(block)));
+  for (int i = 1; i <= count; ++i)
+    if (KnownDiffers(game, game.planetPositions[i], game.planets[i])) return true;
+  return false;
+}
+
+std::vector<std::string_view> Unsaved(const SaveGame& game, bool planetsDiffer) {
+  std::vector<std::string_view> regions;
   if (planetsDiffer) regions.push_back("planets");
   uint8_t reserves[4];
   SetField(reserves, Field{0, 4}, game.planetaryReserves);
-  if (differs(kReservesOffset, reserves)) regions.push_back("treasury");
-  if (differs(kResearchOffset, game.researchRecord)) regions.push_back("research");
+  if (KnownDiffers(game, kReservesOffset, reserves)) regions.push_back("treasury");
+  if (KnownDiffers(game, kResearchOffset, game.researchRecord)) regions.push_back("research");
   return regions;
+}
+
+}  // namespace
+
+std::vector<std::string_view> UnsavedRegions(const SaveGame& game) {
+  return Unsaved(game, PlanetsDiffer(game));
+}
+
+std::vector<std::string_view> UnsavedRegions(const SaveGame& game, UnsavedPlanetsCheck& check) {
+  if (!check.made || check.changes != game.planetChanges || game.planetsChanging) {
+    check.made = true;
+    check.changes = game.planetChanges;
+    check.differ = PlanetsDiffer(game);
+  }
+  return Unsaved(game, check.differ);
 }
 
 void CloseSaveGame(SaveGame& game) {
@@ -221,6 +237,7 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, Journa
   }
   game.lastRecordPosition = 1 + kPlanetRecordSize * n;
   game.planetCount = RoundedPlanetCount(n);
+  ++game.planetChanges;
 }
 
 void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {
@@ -228,6 +245,7 @@ void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {
   game.file->ReadAt(offset, bytes.data(), bytes.size());
   if (offset >= 0 && offset + static_cast<int64_t>(bytes.size()) <= static_cast<int64_t>(game.known.size()))
     std::copy(bytes.begin(), bytes.end(), game.known.begin() + offset);
+  ++game.planetChanges;
 }
 
 void LoadEmpireData(SaveGame& game) {
@@ -464,4 +482,5 @@ void WriteRegions(SaveGame& game, std::span<const Region> regions) {
   fs.SyncDirectory(directory);
   for (const JournalRegion& j : journal.regions)
     std::copy(j.newBytes.begin(), j.newBytes.end(), game.known.begin() + j.offset);
+  ++game.planetChanges;
 }

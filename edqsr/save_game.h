@@ -57,6 +57,11 @@ struct SaveGame {
   int32_t lastRecordPosition = 0;
   int32_t planetaryReserves = 0;
   ResearchRecord researchRecord{};
+  // Moves whenever the planets' working copies or the bytes they are compared with (`known`) may have
+  // changed: the loads, reads and writes here, and the planet editor's commands and undo. While
+  // planetsChanging is set (a planet command runs, and may wait for keys) they may change at any time.
+  uint64_t planetChanges = 0;
+  bool planetsChanging = false;
 };
 
 // The file changed under the editor since it was loaded; nothing was written. Message() is a whole
@@ -106,6 +111,14 @@ void WriteEmpireData(SaveGame& game);
 // The regions whose in-memory copies differ from the file as last read or written, in this order:
 // "planets", "treasury", "research".
 std::vector<std::string_view> UnsavedRegions(const SaveGame& game);
+// The same, for a check made before every key: the planets, the costly part, are compared again only when
+// planetChanges moved since the check last compared them, or while planetsChanging is set.
+struct UnsavedPlanetsCheck {
+  bool made = false;
+  uint64_t changes = 0;
+  bool differ = false;
+};
+std::vector<std::string_view> UnsavedRegions(const SaveGame& game, UnsavedPlanetsCheck& check);
 // After the file was deleted or renamed away by another program: writes its bytes as loaded (read through
 // the file still open) to a new file under the same name, never over one that appeared there meanwhile
 // (SaveConflict), and goes on with that file; the next save writes into it as usual. Throws FileError

@@ -44,7 +44,8 @@ std::string WindowTitle(const Editor& ed) { return TitleOf(ed, Unsaved(ed)); }
 std::string UnsavedEndNote(const Editor& ed) { return NoteOf(ed, Unsaved(ed)); }
 
 void ShowUnsavedState(Editor& ed) {
-  const std::vector<std::string_view> regions = Unsaved(ed);
+  const std::vector<std::string_view> regions =
+      GameLoaded(ed) ? UnsavedRegions(ed.save, ed.unsavedCheck) : std::vector<std::string_view>{};
   const std::string title = TitleOf(ed, regions);
   if (title == ed.shownTitle) return;
   ed.shownTitle = title;

@@ -75,10 +75,29 @@ constexpr std::string_view kRedoneText = "Change redone.";
 // found without copying every planet before each key.
 using PlanetShadow = std::array<PlanetRecord, kMaxPlanets + 1>;
 
+// The planets may change while a command runs (it may wait for keys meanwhile) and have changed after it,
+// as far as the check for unsaved changes can know; an exception out of the command leaves it so too.
+struct ChangingPlanets {
+  explicit ChangingPlanets(SaveGame& save) : save_(save) { save_.planetsChanging = true; }
+  ~ChangingPlanets() {
+    save_.planetsChanging = false;
+    ++save_.planetChanges;
+  }
+  ChangingPlanets(const ChangingPlanets&) = delete;
+  ChangingPlanets& operator=(const ChangingPlanets&) = delete;
+
+ private:
+  SaveGame& save_;
+};
+
 // Runs a command and keeps what it changed as one step of the history.
 bool RunRecordedCommand(Editor& ed, PlanetList& list, PlanetClipboard& clipboard, KeyCode key,
                         PlanetShadow& before) {
-  const bool ran = RunPlanetCommand(ed, list, clipboard, key);
+  bool ran;
+  {
+    const ChangingPlanets changing(ed.save);
+    ran = RunPlanetCommand(ed, list, clipboard, key);
+  }
   UndoStep step{list.currentPlanet, {}};
   for (int n = 1; n <= list.count; ++n) NoteChange(step, n, before[n], ed.save.planets[n]);
   for (const RecordChange& c : step.changes) before[c.slot] = ed.save.planets[c.slot];
@@ -99,6 +118,7 @@ bool UndoPlanetChange(Editor& ed, PlanetList& list, bool undo, PlanetShadow& sha
     std::copy(bytes.begin(), bytes.end(), ed.save.planets[c.slot].begin());
     shadow[c.slot] = ed.save.planets[c.slot];
   }
+  ++ed.save.planetChanges;
   for (int k = 1; k <= list.count; ++k)
     if (list.planetOrder[k] == step->where) list.cur = k;
   return true;

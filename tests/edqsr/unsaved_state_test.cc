@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "edqsr/app/editor_menu.h"
 #include "edqsr/start_up.h"
 #include "platform/headless.h"
 #include "platform/key_codes.h"
@@ -35,12 +36,14 @@ TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
   console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
 
   // Enter: a planet changes; F2: the treasury, then it is saved; Enter again: the planet is put back.
+  // A change to the planets is announced, as the planet editor does.
   MenuActions actions;
   int visits = 0;
   actions.planets = [&](Editor& e, ListWindow&) {
     PlanetRecord& r = e.save.planets[1];
     r[20] = static_cast<uint8_t>(r[20] ^ (++visits == 1 ? 0x55 : 0));
     if (visits == 2) r = e.save.loadedPlanets[1];
+    ++e.save.planetChanges;
   };
   actions.empire = [](Editor& e) {
     e.save.planetaryReserves += 5;
@@ -64,6 +67,24 @@ TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
             "edqsr: unsaved changes not written to " + ed.saveFileName + ": planets, treasury\n");
   EXPECT_EQ(log.notes[4], "");
   EXPECT_EQ(UnsavedEndNote(ed), "");
+}
+
+// The planet editor's own changes: a command, its undo and redo, and the save.
+TEST(UnsavedState, TitleFollowsThePlanetEditorsCommandsUndoAndSave) {
+  TempDir dir;
+  demo::WriteDemoGame(dir.Path());
+  ScriptedKeyboard keys;
+  CountingSpeaker speaker;
+  TitleLog log;
+  Console console(keys, speaker, log);
+  Editor ed(console, SystemFileSystem());
+  ed.directory = dir.Path();
+  console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
+  // F2 raises the planet's type; Alt-U takes it back, Alt-R makes it again, Alt-S saves it.
+  keys.Push({kEnter, kDown, kF2, kDown, kAltU, kAltR, kUp, kAltS, kDown});
+  EXPECT_THROW(StartUp(ed, "SAVE1.GAM", EditorMenu()), KeysExhausted);
+  const std::string clean = "edqsr - " + ed.saveFileName, changed = clean + " (unsaved: planets)";
+  EXPECT_EQ(log.titles, (std::vector<std::string>{clean, changed, clean, changed, clean}));
 }
 
 }  // namespace
