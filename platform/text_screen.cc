@@ -4,6 +4,20 @@
 
 TextScreen::TextScreen() { Cls(); }
 
+TextScreen& TextScreen::operator=(const TextScreen& other) {
+  const uint64_t version = std::max(version_, other.version_) + 1;
+  cells_ = other.cells_;
+  row_ = other.row_;
+  col_ = other.col_;
+  colorFg_ = other.colorFg_;
+  colorBg_ = other.colorBg_;
+  cursorVisible_ = other.cursorVisible_;
+  cursorStart_ = other.cursorStart_;
+  cursorStop_ = other.cursorStop_;
+  version_ = version;
+  return *this;
+}
+
 void TextScreen::Locate(int row, int col) {
   ++version_;
   row_ = std::clamp(row, 1, kRows);
@@ -95,6 +109,11 @@ void TextScreen::Print(std::string_view text, bool lineEnd) {
 void TextScreen::SetRow(int row, const Cell* cells) {
   ++version_;
   std::copy_n(cells, kCols, &cells_[Index(row, 1)]);
+}
+
+void TextScreen::SetCells(int row, int col, const Cell* cells, int count) {
+  ++version_;
+  std::copy_n(cells, count, &cells_[Index(row, col)]);
 }
 
 std::string TextScreen::Text(int row, int col, int count) const {

@@ -20,6 +20,10 @@ class TextScreen {
   static constexpr int kScrollRows = 24;  // a line end on row 24 scrolls rows 1-24
 
   TextScreen();
+  TextScreen(const TextScreen&) = default;
+  // The cells, cursor and colours of the other screen. The version only moves on: no version taken before
+  // stands for what the screen shows after.
+  TextScreen& operator=(const TextScreen& other);
 
   // Places the write position; the cursor's visibility stays as it is.
   void Locate(int row, int col);
@@ -67,6 +71,8 @@ class TextScreen {
   const Cell* Row(int row) const { return &cells_[Index(row, 1)]; }
   // Sets the 80 cells of a row.
   void SetRow(int row, const Cell* cells);
+  // Sets `count` cells of a row from a column; they must lie within the row.
+  void SetCells(int row, int col, const Cell* cells, int count);
   // Changes with every call that may change the screen (cells, cursor or colours): a drawing that left
   // the version as it is now has not been touched since.
   uint64_t Version() const { return version_; }
@@ -80,6 +86,7 @@ class TextScreen {
   void FillRows(int first, int count);
   Cell Blank() const;
 
+  // operator= copies each of these but the version.
   std::array<Cell, kRows * kCols> cells_{};
   int row_ = 1;
   int col_ = 1;  // kCols + 1 means "wrap before the next character"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "edqsr/planets/owner_colours.h"
@@ -140,56 +142,126 @@ void DrawListFrame(TextScreen& screen, const ListWindow& w, PlanetList& list) {
 void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
   NormalColours(screen);
   const int rows = list.rowsPerPage;
-  // The texts are rewritten in place, keeping their storage from page to page.
+  const int width = w.width - 1;
+  // The texts are rewritten in place, keeping their storage from page to page; a row's text is composed
+  // only when its planet, its name or the width changed.
   list.rowTexts.resize(static_cast<size_t>(rows));
-  for (std::string& text : list.rowTexts) text.assign(static_cast<size_t>(w.width - 1), ' ');
+  list.rowSources.resize(static_cast<size_t>(rows));
+  const int first = list.First();
+  for (int k = 1; k <= rows; ++k) {
+    const int n = first + k - 1;
+    const int planet = list.Empty() || n < 1 || n > list.count ? 0 : list.planetOrder[n];
+    PlanetList::RowSource& source = list.rowSources[size_t(k - 1)];
+    std::string& text = list.rowTexts[size_t(k - 1)];
+    if (planet == 0) {
+      if (source.planet != 0 || source.width != width) text.assign(static_cast<size_t>(width), ' ');
+      source = {0, width, {}};
+      continue;
+    }
+    PlanetList::RowSource now{planet, width, {}};
+    std::copy_n(save.planets[planet].begin(), now.name.size(), now.name.begin());
+    if (source.planet == now.planet && source.width == now.width && source.name == now.name) continue;
+    source = now;
+    // "[nnn] name", cut or filled to the row's width.
+    char line[16];
+    size_t length = 0;
+    line[length++] = '[';
+    char number[8];
+    const size_t digits =
+        static_cast<size_t>(std::to_chars(number, number + sizeof number, planet).ptr - number);
+    for (size_t d = digits; d < 3; ++d) line[length++] = ' ';
+    length = static_cast<size_t>(std::copy_n(number, digits, line + length) - line);
+    line[length++] = ']';
+    line[length++] = ' ';
+    const std::string name = PlanetName(save.planets[planet]);
+    text.assign(line, std::min(length, static_cast<size_t>(width)));
+    if (text.size() < static_cast<size_t>(width))
+      text.append(name, 0, static_cast<size_t>(width) - text.size());
+    text.resize(static_cast<size_t>(width), ' ');
+  }
   if (list.Empty()) return;  // no marker: there is no position to show
 
   MoveScrollMarker(screen, list.markerCol, list.markerRow,
                    w.top + ScrollMarkerOffset(list.cur, list.count, rows));
   list.markerCol = w.left + w.width + 1;
-
-  const int first = list.First();
-  for (int k = 1; k <= rows; ++k) {
-    int n = first + k - 1;
-    if (n < 1 || n > list.count) continue;
-    const int planet = list.planetOrder[n];
-    // "[nnn] name", cut or filled to the row's width.
-    char number[16];
-    const size_t digits =
-        static_cast<size_t>(std::to_chars(number, number + sizeof number, planet).ptr - number);
-    std::string& text = list.rowTexts[k - 1];
-    text.assign("[");
-    if (digits < 3) text.append(3 - digits, ' ');
-    text.append(number, digits);
-    text += "] ";
-    text += PlanetName(save.planets[planet]);
-    text.resize(static_cast<size_t>(w.width - 1), ' ');
-  }
 }
+
+namespace {
+
+// A cell's colours as a word with the glyph byte (the low one) zero.
+uint32_t PenWord(Cell c) {
+  static_assert(sizeof(Cell) == sizeof(uint32_t) && offsetof(Cell, ch) == 0);
+  c.ch = 0;
+  uint32_t word;
+  std::memcpy(&word, &c, sizeof word);
+  return word;
+}
+
+// A row of the list as printing it would leave the screen: the `split` first cells from `head` in the
+// first colour pair, the rest of `text` in the second. False (nothing written) where it would not fit the
+// screen's row.
+bool PutListRow(TextScreen& screen, PlanetList::RowDrawn& drawn, int row, int col, std::string_view text,
+                std::string_view head, Cell first, Cell second) {
+  const int count = static_cast<int>(text.size());
+  if (row < 1 || row > TextScreen::kRows || col < 1 || col + count - 1 > TextScreen::kCols) {
+    drawn.text.clear();
+    return false;
+  }
+  const uint32_t firstWord = PenWord(first), secondWord = PenWord(second);
+  const size_t split = std::min(head.size(), text.size());
+  const size_t bytes = text.size() * sizeof(Cell);
+  // The cells are made from the text and the two pens alone (where they differ, the split is that of
+  // every planet row of this width).
+  if (drawn.first == firstWord && drawn.second == secondWord && drawn.text.size() == text.size() &&
+      std::memcmp(drawn.text.data(), head.data(), split) == 0 &&
+      std::memcmp(drawn.text.data() + split, text.data() + split, text.size() - split) == 0 &&
+      std::memcmp(drawn.cells.data(), screen.Row(row) + (col - 1), bytes) == 0)
+    return true;  // the screen shows the row as it would be drawn
+  drawn.first = firstWord;
+  drawn.second = secondWord;
+  drawn.text.assign(text);
+  std::copy_n(head.begin(), split, drawn.text.begin());
+  for (size_t i = 0; i < text.size(); ++i)
+    drawn.cells[i] = (i < split ? firstWord : secondWord) | static_cast<uint8_t>(drawn.text[i]);
+  Cell cells[TextScreen::kCols];
+  std::memcpy(cells, drawn.cells.data(), bytes);
+  screen.SetCells(row, col, cells, count);
+  return true;
+}
+
+}  // namespace
 
 void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
   const int first = list.First();
+  list.rowsDrawn.resize(list.rowTexts.size());
   for (int k = 1; k <= list.rowsPerPage; ++k) {
     int n = first + k - 1;
     const std::string& text = list.rowTexts[k - 1];
-    screen.Locate(w.top + k, w.left + 1);
+    PlanetList::RowDrawn& drawn = list.rowsDrawn[size_t(k - 1)];
+    const int row = w.top + k, col = w.left + 1;
+    screen.Locate(row, col);
     if (list.Empty() || n < 1 || n > list.count) {
       screen.Color(15, 0);
-      screen.Print(text);
+      const Cell blank = screen.ColourCell(' ');
+      if (!PutListRow(screen, drawn, row, col, text, {}, blank, blank)) screen.Print(text);
     } else {
       char number[6];
       std::copy_n(text.begin(), std::min<size_t>(6, text.size()), number);
       const size_t numberLength = std::min<size_t>(6, text.size());
-      if (n == list.cur) {
-        if (numberLength == 6) number[5] = '\xAF';  // »
-        screen.Color(0, 7);
-      } else {
-        screen.Color(15, 0);
-      }
-      screen.Print(std::string_view(number, numberLength));
+      const bool current = n == list.cur;
+      if (current && numberLength == 6) number[5] = '\xAF';  // »
+      auto numberColours = [&] { current ? screen.Color(0, 7) : screen.Color(15, 0); };
+      numberColours();
+      const Cell numberCell = screen.ColourCell(' ');
       SetOwnerColours(screen, list, GetPlanetField(save.planets[list.planetOrder[n]], planet_field::kOwner));
-      screen.Print(std::string_view(text).substr(numberLength));
+      const Cell nameCell = screen.ColourCell(' ');
+      const std::string_view head(number, numberLength);
+      if (!PutListRow(screen, drawn, row, col, text, head, numberCell, nameCell)) {
+        numberColours();
+        screen.Print(head);
+        screen.Color(list.nameFg, list.nameBg);
+        screen.Print(std::string_view(text).substr(numberLength));
+      }
     }
     NormalColours(screen);
   }

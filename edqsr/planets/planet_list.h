@@ -23,6 +23,21 @@ struct PlanetList {
   int mark2 = 1;
   std::array<int16_t, kMaxPlanets + 1> planetOrder{};  // list position -> planet number, 1..count
   std::vector<std::string> rowTexts;                   // composed with the page, reused by the rows
+  // What each row's text was composed from (planet 0: a blank row), so that a text that would come out
+  // the same is not composed again.
+  struct RowSource {
+    int planet = -1, width = -1;
+    std::array<uint8_t, 11> name{};
+  };
+  std::vector<RowSource> rowSources;
+  // What each row last drew: a row whose text and colours are the same, onto screen cells that still
+  // show what it drew, is not drawn again.
+  struct RowDrawn {
+    uint32_t first = 0, second = 0;  // the two colour pairs as cell words (0: nothing drawn)
+    std::string text;                // as shown, the marked number included
+    std::array<uint32_t, TextScreen::kCols> cells{};
+  };
+  std::vector<RowDrawn> rowsDrawn;
   int markerRow = 0;
   int markerCol = 0;
   // The owner pair last given out: an owner without a pair of its own keeps it.

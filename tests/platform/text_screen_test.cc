@@ -120,4 +120,18 @@ TEST(TextScreen, CursorVisibilityAndShape) {
   EXPECT_EQ(s.CursorCol(), 2);
 }
 
+// A drawing that notes the version skips itself while the version stays; a screen put back from a copy
+// (a closed help screen or prompt) is another picture, so it never shows a version noted since the copy.
+TEST(TextScreen, ACopyPutBackGetsAVersionNotSeenBefore) {
+  TextScreen s;
+  const TextScreen saved = s;
+  s.Locate(3, 3);
+  s.Print("drawn over the copy");
+  const uint64_t drawn = s.Version();
+  s = saved;
+  EXPECT_EQ(s.Text(3, 3, 5), "     ");
+  s.Print("x");  // a write after the copy came back
+  EXPECT_GT(s.Version(), drawn);
+}
+
 }  // namespace
