@@ -37,8 +37,14 @@ void AppendNumber(std::string& out, int n) {
   out += char('0' + n % 10);
 }
 
+// The start of every control sequence, two characters appended as such.
+void AppendEscape(std::string& out) {
+  out += '\x1b';
+  out += '[';
+}
+
 void AppendCsi(std::string& out, int n, char final) {
-  out += "\x1b[";
+  AppendEscape(out);
   if (n != 1) AppendNumber(out, n);
   out += final;
 }
@@ -47,7 +53,7 @@ size_t CsiLength(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
 
 // Absolute position; a parameter of 1 may be left out.
 void MoveTo(std::string& out, int row, int col) {
-  out += "\x1b[";
+  AppendEscape(out);
   if (row != 1 || col != 1) AppendNumber(out, row);
   if (col != 1) {
     out += ';';
@@ -68,7 +74,7 @@ void AlongRow(std::string& out, int atCol, int col) {
   } else if (atCol != 0 && col > atCol && col - atCol < 10) {
     AppendCsi(out, col - atCol, 'C');
   } else {
-    out += "\x1b[";
+    AppendEscape(out);
     AppendNumber(out, col);
     out += 'G';
   }
@@ -229,7 +235,12 @@ void TextFrameRenderer::SetViewRows(int rows) {
 
 void TextFrameRenderer::AppendGlyph(std::string& out, uint8_t ch) const {
   const GlyphBytes& g = glyph_[ch];
-  out.append(g.bytes, g.size);
+  // Most glyphs are one byte: appended as a character, without a call.
+  if (g.size == 1) {
+    out += g.bytes[0];
+  } else {
+    out.append(g.bytes, g.size);
+  }
 }
 
 void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
@@ -286,7 +297,7 @@ void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
   // A blank keeps the foreground and blink in force: they cannot be seen on it.
   Pen pen{cell.fg, cell.bg, cell.blink};
   if (blank) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{kDefaultFg, cell.bg, false};
-  out += "\x1b[";
+  AppendEscape(out);
   bool first = true;
   auto separate = [&] {
     if (!first) out += ';';
@@ -349,20 +360,27 @@ void TextFrameRenderer::FindChanges(const TextScreen& screen, const TextScreen& 
       std::memset(state, kToSend, TextScreen::kCols);
       count = TextScreen::kCols;
     } else {
-      // Two cells at a time where they are the same to the bit, which most of a changed row is.
-      static_assert(sizeof(Cell) == 4 && TextScreen::kCols % 2 == 0);
-      for (int col = 0; col < TextScreen::kCols; col += 2) {
-        uint64_t a, b;
-        std::memcpy(&a, now + col, sizeof a);
-        std::memcpy(&b, was + col, sizeof b);
-        if (a == b) {
-          state[col] = state[col + 1] = kUnchanged;
+      // Eight cells at a time, then two, where they are the same to the bit, which most of a changed
+      // row is.
+      static_assert(sizeof(Cell) == 4 && TextScreen::kCols % 8 == 0);
+      for (int col = 0; col < TextScreen::kCols; col += 8) {
+        if (std::memcmp(now + col, was + col, 8 * sizeof(Cell)) == 0) {
+          std::memset(state + col, kUnchanged, 8);
           continue;
         }
-        for (int c = col; c < col + 2; ++c) {
-          const bool changed = !LooksSame(now[c], was[c]);
-          state[c] = changed ? kToSend : kUnchanged;
-          count += changed;
+        for (int pair = col; pair < col + 8; pair += 2) {
+          uint64_t a, b;
+          std::memcpy(&a, now + pair, sizeof a);
+          std::memcpy(&b, was + pair, sizeof b);
+          if (a == b) {
+            state[pair] = state[pair + 1] = kUnchanged;
+            continue;
+          }
+          for (int c = pair; c < pair + 2; ++c) {
+            const bool changed = !LooksSame(now[c], was[c]);
+            state[c] = changed ? kToSend : kUnchanged;
+            count += changed;
+          }
         }
       }
     }
@@ -410,6 +428,7 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
           state[col - 1] = kSent;
         }
       };
+      int runEnd = 0, runLast = 0, runNext = 0;  // the blank run last looked at in this row
       for (int col = 1; col <= TextScreen::kCols && rowLeft > 0;) {
         if (!changed(col)) {
           // On to the next cell still to send.
@@ -427,14 +446,23 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
         int eraseEnd = 0;
         // Without colour a highlight is reverse video, whose erase colour terminals disagree on.
         if (erases_ && colours_ != ColourDepth::kNone && IsBlankGlyph(cell.ch)) {
-          int end = col, last = col;
-          while (end <= TextScreen::kCols && IsBlankGlyph(cells[end - 1].ch) &&
-                 cells[end - 1].bg == cell.bg) {
-            if (changed(end)) last = end;
-            ++end;
+          // Within the run found for an earlier cell of this pass its end, its last changed cell and the
+          // next changed cell after it stay as they were: only cells before this one were sent since.
+          if (col >= runEnd) {
+            int end = col, last = col;
+            while (end <= TextScreen::kCols && IsBlankGlyph(cells[end - 1].ch) &&
+                   cells[end - 1].bg == cell.bg) {
+              if (changed(end)) last = end;
+              ++end;
+            }
+            const void* after = last < TextScreen::kCols
+                                    ? std::memchr(state + last, kToSend, size_t(TextScreen::kCols - last))
+                                    : nullptr;
+            runEnd = end;
+            runLast = last;
+            runNext = after ? int(static_cast<const uint8_t*>(after) - state) + 1 : TextScreen::kCols + 1;
           }
-          int next = last + 1;
-          while (next <= TextScreen::kCols && !changed(next)) ++next;
+          const int last = runLast, next = runNext;
           const int count = last - col + 1;
           size_t eraseCost = CsiLength(count), spaceCost = size_t(count);
           if (next <= TextScreen::kCols) {
@@ -545,6 +573,8 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   }
   rowDiffers_.fill(false);
   FindChanges(screen, shown_, known_);
+  // Most frames in one allocation; a frame of nothing in none.
+  if (std::find(rowDiffers_.begin(), rowDiffers_.end(), true) != rowDiffers_.end()) out.reserve(512);
   bool drew;
   penChanges_ = 0;
   const std::optional<Pen> penBefore = pen_;
