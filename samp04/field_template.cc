@@ -135,8 +135,13 @@ FieldTemplate::FieldTemplate(std::string_view text) {
   }
 }
 
-std::string FieldTemplate::Format(const std::vector<FieldValue>& values) const {
+std::string FieldTemplate::Format(std::span<const FieldValue> values) const {
   std::string out;
+  AppendTo(out, values);
+  return out;
+}
+
+void FieldTemplate::AppendTo(std::string& out, std::span<const FieldValue> values) const {
   size_t firstField = 0;
   while (firstField < pieces_.size() && !IsField(pieces_[firstField])) ++firstField;
   auto writeLiteralsFrom = [&](size_t i) {
@@ -144,7 +149,7 @@ std::string FieldTemplate::Format(const std::vector<FieldValue>& values) const {
     return i;
   };
   writeLiteralsFrom(0);
-  if (firstField == pieces_.size()) return out;  // no field takes a value
+  if (firstField == pieces_.size()) return;  // no field takes a value
 
   size_t next = firstField;
   for (const FieldValue& value : values) {
@@ -152,10 +157,9 @@ std::string FieldTemplate::Format(const std::vector<FieldValue>& values) const {
     AppendValue(out, value, pieces_[next]);
     next = writeLiteralsFrom(next + 1);
   }
-  return out;
 }
 
-void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, const std::vector<FieldValue>& values,
+void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,
                  bool lineEnd) {
   screen.Print(tmpl.Format(values), lineEnd);
 }

@@ -3,6 +3,7 @@
 // A template is parsed once and reused.
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,7 +27,12 @@ class FieldTemplate {
   explicit FieldTemplate(std::string_view text);
 
   // The text that WriteFields would write for these values (no line end).
-  std::string Format(const std::vector<FieldValue>& values) const;
+  std::string Format(std::span<const FieldValue> values) const;
+  std::string Format(std::initializer_list<FieldValue> values) const {
+    return Format(std::span<const FieldValue>(values.begin(), values.size()));
+  }
+  // The same text appended to `out`.
+  void AppendTo(std::string& out, std::span<const FieldValue> values) const;
 
   struct Piece {
     enum class Kind { kLiteral, kNumber, kText } kind;
@@ -42,5 +48,9 @@ class FieldTemplate {
 };
 
 // Writes the formatted values at the cursor in the current colours, then ends the line if asked.
-void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, const std::vector<FieldValue>& values,
+void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,
                  bool lineEnd = false);
+inline void WriteFields(TextScreen& screen, const FieldTemplate& tmpl,
+                        std::initializer_list<FieldValue> values, bool lineEnd = false) {
+  WriteFields(screen, tmpl, std::span<const FieldValue>(values.begin(), values.size()), lineEnd);
+}

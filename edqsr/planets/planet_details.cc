@@ -82,9 +82,11 @@ int LineWidth(const FieldTemplate& tmpl) {
 }
 
 // Writes a line of the panel; a line longer than its template is noted for the next draw to blank.
-void WriteAt(TextScreen& screen, PlanetList& list, int row, int col, const FieldTemplate& tmpl,
-             const std::vector<FieldValue>& values) {
-  const std::string text = tmpl.Format(values);
+// `text` is the room the line is made in, kept from line to line.
+void WriteAt(TextScreen& screen, PlanetList& list, std::string& text, int row, int col,
+             const FieldTemplate& tmpl, std::initializer_list<FieldValue> values) {
+  text.clear();
+  tmpl.AppendTo(text, std::span<const FieldValue>(values.begin(), values.size()));
   const int width = LineWidth(tmpl);
   const int end = std::min<int>(col + static_cast<int>(text.size()) - 1, TextScreen::kCols);
   if (static_cast<int>(text.size()) > width && col + width <= end)
@@ -195,39 +197,41 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
     ShowPlanetKeyHelp(screen);
   }
 
+  std::string text;
+  text.reserve(64);
   screen.Color(10, 1);
-  WriteAt(screen, list, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
+  WriteAt(screen, list, text, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
   NormalColours(screen);
-  WriteAt(screen, list, 16, 1, actualPop, {get(f::kActualPop)});
-  WriteAt(screen, list, 18, 22, shield, {get(f::kShield)});
-  WriteAt(screen, list, 19, 22, missiles, {get(f::kMissileBases)});
-  WriteAt(screen, list, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
-  WriteAt(screen, list, 21, 22, factories, {get(f::kFactories)});
-  WriteAt(screen, list, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
+  WriteAt(screen, list, text, 16, 1, actualPop, {get(f::kActualPop)});
+  WriteAt(screen, list, text, 18, 22, shield, {get(f::kShield)});
+  WriteAt(screen, list, text, 19, 22, missiles, {get(f::kMissileBases)});
+  WriteAt(screen, list, text, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
+  WriteAt(screen, list, text, 21, 22, factories, {get(f::kFactories)});
+  WriteAt(screen, list, text, 22, 22, stargate, {get(f::kStargate) == 1 ? kYes : kNo});
   screen.Color(10, 1);
-  WriteAt(screen, list, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
-  WriteAt(screen, list, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
+  WriteAt(screen, list, text, 23, 22, dunno1, {get(f::kDunno1), HexWordText(get(f::kDunno1))});
+  WriteAt(screen, list, text, 24, 22, dunno2, {get(f::kDunno2), HexWordText(get(f::kDunno2))});
   NormalColours(screen);
-  WriteAt(screen, list, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
+  WriteAt(screen, list, text, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
 
   DrawDoubleBox(screen, 17, 1, 25, 20);
   const Field shareFields[5] = {f::kShipShare, f::kDefenseShare, f::kIndustryShare, f::kPlanetShare,
                                 f::kScienceShare};
   int32_t sum = 0;
   for (int i = 0; i < 5; ++i) {
-    WriteAt(screen, list, 18 + i, 3, shares[i], {get(shareFields[i])});
+    WriteAt(screen, list, text, 18 + i, 3, shares[i], {get(shareFields[i])});
     sum += get(shareFields[i]);
   }
   screen.Locate(23, 3);
   screen.Print(std::string(15, kRule));
-  WriteAt(screen, list, 24, 3, total, {sum});
+  WriteAt(screen, list, text, 24, 3, total, {sum});
 
   screen.Color(10, 1);
-  WriteAt(screen, list, 15, 27, type,
+  WriteAt(screen, list, text, 15, 27, type,
           {get(f::kPlanetType), TableName(ed.tables.planetTypeNames, get(f::kPlanetType))});
-  WriteAt(screen, list, 16, 25, growth,
+  WriteAt(screen, list, text, 16, 25, growth,
           {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
-  WriteAt(screen, list, 17, 26, notes,
+  WriteAt(screen, list, text, 17, 26, notes,
           {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
   NormalColours(screen);
 
