@@ -1,6 +1,7 @@
 #include "edqsr/ships/raw_view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 namespace {
@@ -19,44 +20,62 @@ bool ShownAsDot(uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 26 &&
 
 }  // namespace
 
-std::string DumpLine(int position, std::span<const uint8_t> bytes) {
+namespace {
+
+// The line of DumpLine, written to `line` (room for 96 characters); returns its length.
+size_t FormatDumpLine(char* line, int position, std::span<const uint8_t> bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string number = std::to_string(position);
-  std::string line(number.size() < 6 ? 6 - number.size() : 0, ' ');
-  line += number;
-  line += kBar;
-  line += ' ';
+  char number[16];
+  const size_t digits =
+      static_cast<size_t>(std::to_chars(number, number + sizeof number, position).ptr - number);
+  size_t n = 0;
+  for (size_t pad = digits; pad < 6; ++pad) line[n++] = ' ';
+  n = static_cast<size_t>(std::copy_n(number, digits, line + n) - line);
+  line[n++] = kBar;
+  line[n++] = ' ';
   for (size_t w = 0; w < kBytesPerLine; ++w) {
-    if (w == 8) line += ' ';
+    if (w == 8) line[n++] = ' ';
     if (w >= bytes.size()) {
-      line += "   ";
+      line[n++] = ' ';
+      line[n++] = ' ';
     } else if (bytes[w] == 0) {
-      line += kZeroMark;
-      line += "  ";
+      line[n++] = kZeroMark;
+      line[n++] = ' ';
     } else {
-      line += kHex[bytes[w] >> 4];
-      line += kHex[bytes[w] & 15];
-      line += ' ';
+      line[n++] = kHex[bytes[w] >> 4];
+      line[n++] = kHex[bytes[w] & 15];
     }
+    line[n++] = ' ';
   }
-  line += "  ";
-  line += kBar;
+  line[n++] = ' ';
+  line[n++] = ' ';
+  line[n++] = kBar;
   for (size_t w = 0; w < kBytesPerLine; ++w) {
     if (w >= bytes.size() || bytes[w] == 0) {
-      line += ' ';
+      line[n++] = ' ';
     } else {
-      line += ShownAsDot(bytes[w]) ? kDot : static_cast<char>(bytes[w]);
+      line[n++] = ShownAsDot(bytes[w]) ? kDot : static_cast<char>(bytes[w]);
     }
   }
-  line += kBar;
-  return line;
+  line[n++] = kBar;
+  return n;
+}
+
+}  // namespace
+
+std::string DumpLine(int position, std::span<const uint8_t> bytes) {
+  char line[96];
+  return std::string(line,
+                     FormatDumpLine(line, position, bytes.first(std::min(bytes.size(), kBytesPerLine))));
 }
 
 void DumpBytesWithHeader(TextScreen& screen, std::span<const uint8_t> bytes) {
   if (bytes.empty()) return;
   screen.PrintLine(kHeader);
+  char line[96];
   for (size_t start = 0; start < bytes.size(); start += kBytesPerLine) {
     size_t count = std::min(kBytesPerLine, bytes.size() - start);
-    screen.PrintLine(DumpLine(static_cast<int>(start + 1), bytes.subspan(start, count)));
+    screen.PrintLine(std::string_view(
+        line, FormatDumpLine(line, static_cast<int>(start + 1), bytes.subspan(start, count))));
   }
 }

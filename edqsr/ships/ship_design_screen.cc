@@ -29,7 +29,7 @@ std::string Lookup(const std::vector<std::string>& table, int value) {
 }
 
 void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
-             const std::vector<FieldValue>& values, bool lineEnd) {
+             std::initializer_list<FieldValue> values, bool lineEnd) {
   screen.Locate(row, col);
   WriteFields(screen, tmpl, values, lineEnd);
 }
