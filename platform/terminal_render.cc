@@ -7,9 +7,20 @@
 #include "platform/cp437.h"
 #include "platform/palette.h"
 
+// Where a frame's bytes are written as they are made: into room enough for them, without a check per byte.
+struct FrameBytes {
+  char* at;
+  void operator+=(char c) { *at++ = c; }
+  void operator+=(std::string_view s) { append(s.data(), s.size()); }
+  void append(const char* bytes, size_t n) {
+    std::memcpy(at, bytes, n);
+    at += n;
+  }
+};
+
 namespace {
 
-void AppendNumber(std::string& out, int n);
+void AppendNumber(FrameBytes& out, int n);
 
 // ANSI colour order has the PC's red and blue bits swapped.
 int AnsiIndex(int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); }
@@ -19,7 +30,7 @@ std::string Rgb24(int pc) {
   return std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
 }
 
-void AppendRgb24(std::string& out, int pc) {
+void AppendRgb24(FrameBytes& out, int pc) {
   const Rgb& c = kVgaPalette[pc & 15];
   AppendNumber(out, c.r);
   out += ';';
@@ -31,19 +42,19 @@ void AppendRgb24(std::string& out, int pc) {
 int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 // Screen positions and colour numbers have at most three digits.
-void AppendNumber(std::string& out, int n) {
+void AppendNumber(FrameBytes& out, int n) {
   if (n >= 100) out += char('0' + n / 100);
   if (n >= 10) out += char('0' + n / 10 % 10);
   out += char('0' + n % 10);
 }
 
 // The start of every control sequence, two characters appended as such.
-void AppendEscape(std::string& out) {
+void AppendEscape(FrameBytes& out) {
   out += '\x1b';
   out += '[';
 }
 
-void AppendCsi(std::string& out, int n, char final) {
+void AppendCsi(FrameBytes& out, int n, char final) {
   AppendEscape(out);
   if (n != 1) AppendNumber(out, n);
   out += final;
@@ -52,7 +63,7 @@ void AppendCsi(std::string& out, int n, char final) {
 size_t CsiLength(int n) { return 3 + (n != 1 ? Digits(n) : 0); }
 
 // Absolute position; a parameter of 1 may be left out.
-void MoveTo(std::string& out, int row, int col) {
+void MoveTo(FrameBytes& out, int row, int col) {
   AppendEscape(out);
   if (row != 1 || col != 1) AppendNumber(out, row);
   if (col != 1) {
@@ -67,7 +78,7 @@ size_t MoveToLength(int row, int col) {
 }
 
 // Along a row whose cursor column is known (0: unknown).
-void AlongRow(std::string& out, int atCol, int col) {
+void AlongRow(FrameBytes& out, int atCol, int col) {
   if (col == atCol) return;
   if (col == 1) {
     out += '\r';
@@ -120,7 +131,7 @@ Way ShortestWay(int atRow, int atCol, int row, int col) {
   return Way::kAbsolute;
 }
 
-void MoveFrom(std::string& out, int atRow, int atCol, int row, int col) {
+void MoveFrom(FrameBytes& out, int atRow, int atCol, int row, int col) {
   switch (ShortestWay(atRow, atCol, row, col)) {
     case Way::kAlong:
       return AlongRow(out, atCol, col);
@@ -170,7 +181,11 @@ constexpr int kNormalBackground = 1;
 }  // namespace
 
 void AppendCursorMove(std::string& out, int atRow, int atCol, int row, int col) {
-  if (atRow != row || atCol != col) MoveFrom(out, atRow, atCol, row, col);
+  if (atRow == row && atCol == col) return;
+  char move[16];  // "\x1b[nnn;nnnH" at most
+  FrameBytes bytes{move};
+  MoveFrom(bytes, atRow, atCol, row, col);
+  out.append(move, size_t(bytes.at - move));
 }
 
 std::string TitleSequence(std::string_view utf8) {
@@ -233,7 +248,7 @@ void TextFrameRenderer::SetViewRows(int rows) {
   viewRows_ = rows;
 }
 
-void TextFrameRenderer::AppendGlyph(std::string& out, uint8_t ch) const {
+void TextFrameRenderer::AppendGlyph(FrameBytes& out, uint8_t ch) const {
   const GlyphBytes& g = glyph_[ch];
   // Most glyphs are one byte: appended as a character, without a call.
   if (g.size == 1) {
@@ -243,7 +258,7 @@ void TextFrameRenderer::AppendGlyph(std::string& out, uint8_t ch) const {
   }
 }
 
-void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
+void TextFrameRenderer::SetPlainPen(FrameBytes& out, const Cell& cell) {
   Pen pen{cell.fg, cell.bg, cell.blink};
   // A blank keeps the foreground and blink in force: they cannot be seen on it.
   if (IsBlankGlyph(cell.ch)) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{15, cell.bg, false};
@@ -266,7 +281,7 @@ void TextFrameRenderer::SetPlainPen(std::string& out, const Cell& cell) {
   pen_ = pen;
 }
 
-bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol,
+bool TextFrameRenderer::RewriteGap(FrameBytes& out, const TextScreen& screen, int row, int fromCol,
                                    int toCol) const {
   // Every glyph takes a byte at least: a gap as long as the move is never worth writing.
   const size_t move = MoveLength(row, fromCol, row, toCol);
@@ -289,7 +304,7 @@ bool TextFrameRenderer::RewriteGap(std::string& out, const TextScreen& screen, i
   return true;
 }
 
-void TextFrameRenderer::SetPen(std::string& out, const Cell& cell) {
+void TextFrameRenderer::SetPen(FrameBytes& out, const Cell& cell) {
   if (colours_ == ColourDepth::kNone || colours_ == ColourDepth::k8) return SetPlainPen(out, cell);
   const bool trueColour = colours_ == ColourDepth::kTrue;
   const bool blank = IsBlankGlyph(cell.ch);
@@ -388,13 +403,20 @@ void TextFrameRenderer::FindChanges(const TextScreen& screen, const TextScreen& 
   }
 }
 
-bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bool grouped) {
+bool TextFrameRenderer::EmitCells(std::string& frame, const TextScreen& screen, bool grouped) {
   // The terminal's picture (shown_) is brought up to date by the caller, once the order is chosen.
   // Grouped: in passes, each sending only the cells its pen can write (the pen of the first cell left),
   // so that each colour is set once; otherwise in screen order. state_ and left_ say which cells are
   // still to send; a second call starts again from what FindChanges found.
+  // Written first where there is room for any frame, then appended to `frame` in one go.
+  if (!room_) room_ = std::make_unique<char[]>(kRoom);
+  FrameBytes out{room_.get()};
   std::array<int, TextScreen::kRows> left = left_;
   bool drew = false;
+  // Sixteen colours and more: a cell its pen fits needs no pen sequence. Blanks that may go out as an
+  // erase are weighed one by one.
+  const bool fullColour = colours_ == ColourDepth::k16 || colours_ == ColourDepth::kTrue;
+  const bool erasesBlanks = erases_ && colours_ != ColourDepth::kNone;
   for (;;) {
     Pen passPen{};
     if (grouped) {
@@ -497,10 +519,24 @@ bool TextFrameRenderer::EmitCells(std::string& out, const TextScreen& screen, bo
         atRow_ = risky ? 0 : tr;
         atCol_ = risky || col == TextScreen::kCols ? 0 : col + 1;
         ++col;
+        // The changed cells right after it that the pen in force writes as they are (most of a run of
+        // text) take only their glyphs: no move, gap, pen or erase to weigh, as the steps above find.
+        if (risky || !fullColour) continue;
+        for (; col <= TextScreen::kCols && state[col - 1] == kToSend; ++col) {
+          const Cell& next = cells[col - 1];
+          if (RiskyWidth(next.ch) || !Fits(*pen_, next) || (grouped && !Fits(passPen, next)) ||
+              (erasesBlanks && IsBlankGlyph(next.ch)))
+            break;
+          AppendGlyph(out, next.ch);
+          state[col - 1] = kSent;
+          --rowLeft;
+          atCol_ = col == TextScreen::kCols ? 0 : col + 1;
+        }
       }
     }
     if (!grouped) break;
   }
+  frame.append(room_.get(), size_t(out.at - room_.get()));
   return drew;
 }
 
@@ -537,7 +573,10 @@ bool TextFrameRenderer::TryClearing(std::string& out, const TextScreen& screen,
   std::string cleared;
   Cell blank;
   blank.bg = uint8_t(bg);
-  SetPen(cleared, blank);
+  char pen[48];  // any pen's sequence
+  FrameBytes penBytes{pen};
+  SetPen(penBytes, blank);
+  cleared.append(pen, size_t(penBytes.at - pen));
   cleared += "\x1b[2J";  // in the pen's background; the cursor stays where it is
   TextScreen blankScreen;
   blankScreen.Color(15, bg);
@@ -632,7 +671,7 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
         blockShown_ = false;
       }
     }
-    if (atRow_ != cursorRow || atCol_ != cursor.col) MoveFrom(out, atRow_, atCol_, cursorRow, cursor.col);
+    AppendCursorMove(out, atRow_, atCol_, cursorRow, cursor.col);
     atRow_ = cursorRow;
     atCol_ = cursor.col;
     if (!cursor_ || !cursor_->visible) out += "\x1b[?25h";

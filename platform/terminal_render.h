@@ -3,12 +3,15 @@
 // already shows, as UTF-8 glyphs with SGR colours and the cursor placed and shaped. Pure: model in, bytes
 // out, so tests can measure the output without a terminal.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal_decisions.h"
 #include "platform/text_screen.h"
+
+struct FrameBytes;
 
 // Sets the window title (OSC 2), without the controls a name could carry into the terminal.
 std::string TitleSequence(std::string_view utf8);
@@ -71,16 +74,16 @@ class TextFrameRenderer {
                    int rowBefore, int colBefore);
   // Writes the cells [fromCol, toCol) of a row again, as the screen has them, when that is shorter than
   // moving past them.
-  bool RewriteGap(std::string& out, const TextScreen& screen, int row, int fromCol, int toCol) const;
+  bool RewriteGap(FrameBytes& out, const TextScreen& screen, int row, int fromCol, int toCol) const;
   // Sends the changed cells, in screen order or grouped by pen; true if any was sent.
   bool EmitCells(std::string& out, const TextScreen& screen, bool grouped);
   static bool Fits(const Pen& pen, const Cell& cell);
   // Sets the pen for a cell; a blank needs only its background.
-  void SetPen(std::string& out, const Cell& cell);
+  void SetPen(FrameBytes& out, const Cell& cell);
   // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
-  void SetPlainPen(std::string& out, const Cell& cell);
+  void SetPlainPen(FrameBytes& out, const Cell& cell);
   void FillGlyphs();
-  void AppendGlyph(std::string& out, uint8_t ch) const;
+  void AppendGlyph(FrameBytes& out, uint8_t ch) const;
 
   // Each CP437 byte's glyph as the terminal is sent it (UTF-8 or ASCII, at most three bytes).
   struct GlyphBytes {
@@ -88,6 +91,10 @@ class TextFrameRenderer {
     uint8_t size;
   };
   std::array<GlyphBytes, 256> glyph_{};
+  // Where EmitCells makes its bytes: room for every cell with a move, a rewritten gap, a pen and its glyph
+  // or an erase (at most 10 + 7 + 41 + 5 bytes).
+  static constexpr size_t kRoom = size_t{TextScreen::kRows} * TextScreen::kCols * 80;
+  std::unique_ptr<char[]> room_;
   std::array<std::array<uint8_t, TextScreen::kCols>, TextScreen::kRows> state_{};
   std::array<int, TextScreen::kRows> left_{};  // cells to send in each row
   std::array<bool, TextScreen::kRows> rowDiffers_{};
