@@ -213,7 +213,7 @@ bool PutListRow(TextScreen& screen, PlanetList::RowDrawn& drawn, int row, int co
   // The cells are made from the text and the two pens alone (where they differ, the split is that of
   // every planet row of this width).
   if (drawn.first == firstWord && drawn.second == secondWord && drawn.text.size() == text.size() &&
-      std::memcmp(drawn.text.data(), head.data(), split) == 0 &&
+      (split == 0 || std::memcmp(drawn.text.data(), head.data(), split) == 0) &&
       std::memcmp(drawn.text.data() + split, text.data() + split, text.size() - split) == 0 &&
       std::memcmp(drawn.cells.data(), screen.Row(row) + (col - 1), bytes) == 0)
     return true;  // the screen shows the row as it would be drawn
