@@ -70,12 +70,9 @@ TEST(Clicks, MainMenuEntriesAreChosenByTheirText) {
     const char* shows;  // on a row of the screen the entry opens
   };
   const Case cases[] = {
-      {{5, 1}, 1, "Sort[ 0]Default"},
-      {{5, 20}, 1, "Sort[ 0]Default"},
-      {{6, 6}, 7, "Ship Name:"},
-      {{7, 25}, 1, "--- Main Data Editing ---"},
-      {{8, 5}, 1, "*.gam"},
-      {{9, 3}, 14, "Quit(Y/N):"},
+      {{5, 1}, 1, "Sort[ 0]Default"}, {{5, 20}, 1, "Sort[ 0]Default"},
+      {{6, 6}, 7, "Ship Name:"},      {{7, 25}, 1, "--- Main Data Editing ---"},
+      {{8, 5}, 1, "*.gam"},           {{9, 3}, 14, "Quit(Y/N):"},
   };
   for (const Case& c : cases) {
     Program p;

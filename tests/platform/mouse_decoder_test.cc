@@ -53,12 +53,10 @@ TEST(MouseDecoder, AClickFallsOnTheScreensCellThroughTheView) {
     ScreenCell cell;
   };
   const Case cases[] = {
-      {"\x1b[<0;1;1M", 1, 25, {1, 1}},
-      {"\x1b[<0;80;25M", 1, 25, {25, 80}},
+      {"\x1b[<0;1;1M", 1, 25, {1, 1}},     {"\x1b[<0;80;25M", 1, 25, {25, 80}},
       {"\x1b[<0;60;24M", 2, 24, {25, 60}},  // the bottom rows in view: the window's last row is row 25
-      {"\x1b[<0;60;1M", 3, 23, {3, 60}},
-      {"\x1b[<0;60;24M", 1, 24, {24, 60}},
-      {"\x1b[<0;81;5M", 1, 25, {}},  // beside the screen in a wider window
+      {"\x1b[<0;60;1M", 3, 23, {3, 60}},   {"\x1b[<0;60;24M", 1, 24, {24, 60}},
+      {"\x1b[<0;81;5M", 1, 25, {}},   // beside the screen in a wider window
       {"\x1b[<0;10;26M", 1, 25, {}},  // below it in a taller one
       {"\x1b[<0;10;24M", 3, 23, {}},  // the row below a view of 23
   };
