@@ -12,7 +12,8 @@ namespace {
 
 constexpr KeyCode kHelpKey = kAltH;
 constexpr int kBoxLeft = 1, kBoxRight = TextScreen::kCols, kBoxTop = 1, kBoxBottom = TextScreen::kRows;
-constexpr int kRowsInside = kBoxBottom - kBoxTop - 1;
+// Two rows inside the box stay empty: a window of 23 rows leaves them out and shows every line.
+constexpr int kRowsInside = kBoxBottom - kBoxTop - 3;
 constexpr size_t kWidth = kBoxRight - kBoxLeft - 1;  // 78
 constexpr size_t kKeysWidth = 22;
 constexpr int kKeysFg = 14;  // yellow on the normal blue, as the screens' own key lines
@@ -63,9 +64,9 @@ void ShowKeyHelp(Editor& ed) {
     s.Print(kTitle);
     s.Locate(kBoxBottom, kBoxLeft + 2);
     s.Print(pages > 1 ? kPages : kCloses);
-    for (int r = 0; r < kRowsInside; ++r) {
+    for (int r = 0; r < kBoxBottom - kBoxTop - 1; ++r) {
       const size_t i = static_cast<size_t>(page * kRowsInside + r);
-      std::string line = i < lines.size() ? lines[i].substr(0, kWidth) : "";
+      std::string line = r < kRowsInside && i < lines.size() ? lines[i].substr(0, kWidth) : "";
       line.resize(kWidth, ' ');
       s.Locate(kBoxTop + 1 + r, kBoxLeft + 1);
       // Headings and key names in the screens' key colour, what they do in the normal one.

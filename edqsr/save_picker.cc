@@ -219,6 +219,8 @@ void ChooseSaveGame(Editor& ed, ListWindow& window) {
     }
     NormalColours(s);
 
+    // The frame's lower edge says which ten of how many are shown: a short window keeps it.
+    s.SetViewFooter(1);
     KeyCode key = ed.console.WaitKeyOrClick();
     if (key == kClick) {
       // A click on a saved game highlights it; Enter then opens it.

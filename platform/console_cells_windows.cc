@@ -27,13 +27,11 @@ WORD ConsoleAttribute(int fg, int bg, ColourDepth colours) {
   return static_cast<WORD>((fg & 15) | ((bg & 15) << 4));
 }
 
-std::vector<CHAR_INFO> ConsoleTextCells(const TextScreen& text, int offset, int viewRows,
-                                        ColourDepth colours) {
+std::vector<CHAR_INFO> ConsoleTextCells(const TextScreen& text, const ScreenView& view, ColourDepth colours) {
   std::vector<CHAR_INFO> cells(kCells, Record(U' ', ConsoleAttribute(7, 0, colours)));
-  const int rows = std::min(ViewRows(viewRows), TextScreen::kRows - offset);
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < view.Rows(); ++r) {
     for (int col = 1; col <= TextScreen::kCols; ++col) {
-      const Cell& cell = text.At(offset + r + 1, col);
+      const Cell& cell = text.At(view.ScreenRow(r + 1), col);
       cells[size_t(r) * TextScreen::kCols + (col - 1)] =
           Record(Cp437ToUnicode(cell.ch), ConsoleAttribute(cell.fg, cell.bg, colours));
     }

@@ -14,10 +14,8 @@
 // text shows steady.
 WORD ConsoleAttribute(int fg, int bg, ColourDepth colours);
 
-// 80 x 25 records of the text screen as a window of `viewRows` rows shows it: the rows from `offset` + 1 on
-// at the top, blanks below them.
-std::vector<CHAR_INFO> ConsoleTextCells(const TextScreen& text, int offset, int viewRows,
-                                        ColourDepth colours);
+// 80 x 25 records of the text screen as a window shows it through `view`, blanks below the view.
+std::vector<CHAR_INFO> ConsoleTextCells(const TextScreen& text, const ScreenView& view, ColourDepth colours);
 
 // 80 x 25 records of the star map in `rows` rows of cells, by the shared rule.
 std::vector<CHAR_INFO> ConsoleMapCells(const GraphicsScreen& screen, int rows, ColourDepth colours,

@@ -74,9 +74,8 @@ KeyCode KeyOfMouse(const MouseReport& report) {
   return 0;
 }
 
-ScreenCell ScreenCellOf(const MouseReport& report, int viewTop, int viewRows) {
-  if (report.row < 1 || report.row > viewRows || report.col < 1 || report.col > TextScreen::kCols) return {};
-  const int row = report.row + viewTop - 1;
-  if (row < 1 || row > TextScreen::kRows) return {};
-  return {row, report.col};
+ScreenCell ScreenCellOf(const MouseReport& report, const ScreenView& view) {
+  if (report.row < 1 || report.row > view.Rows() || report.col < 1 || report.col > TextScreen::kCols)
+    return {};
+  return {view.ScreenRow(report.row), report.col};
 }

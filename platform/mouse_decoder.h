@@ -6,6 +6,7 @@
 
 #include "platform/devices.h"
 #include "platform/key_codes.h"
+#include "platform/terminal_decisions.h"
 
 struct MouseReport {
   enum Status { kNone, kNeedMore, kReport };
@@ -21,9 +22,9 @@ MouseReport DecodeMouse(std::string_view bytes, bool noMoreBytes);
 // The key a report acts as: the wheel moves as Up and Down, a press of the left button is kClick; 0 for a
 // report that is no key (a release, another button, any of them with Shift, Alt or Ctrl).
 KeyCode KeyOfMouse(const MouseReport& report);
-// The text screen's cell under a report's pointer, where the terminal's first `viewRows` rows show the
-// screen from row `viewTop` on (a window of 24 or 23 rows shows part of it); row 0 for a cell outside.
-ScreenCell ScreenCellOf(const MouseReport& report, int viewTop, int viewRows);
+// The text screen's cell under a report's pointer, where the terminal's rows show the screen as `view`
+// says (a window of 24 or 23 rows shows part of it); row 0 for a cell outside.
+ScreenCell ScreenCellOf(const MouseReport& report, const ScreenView& view);
 
 // Mouse reporting on (button presses and releases and the wheel, in the SGR form) and off again.
 inline constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "platform/ascii.h"
 #include "platform/text_screen.h"
@@ -15,6 +17,7 @@ std::string Variable(const char* name) {
 
 // The light grey that marks the highlighted line.
 constexpr int kHighlightBackground = 7;
+constexpr int kNormalBackground = 1;  // the screens' blue
 
 // Entries that say 8 colours for terminals that have shown the bright eight as colours of their own for
 // decades: xterm's own entry, rxvt's and PuTTY's, and screen's and tmux's, which pass the colours on to
@@ -120,10 +123,47 @@ bool ScreenFits(int cols, int rows) { return cols >= kMinCols && rows >= kMinRow
 
 int ViewRows(int rows) { return std::clamp(rows, 1, TextScreen::kRows); }
 
-int ViewOffset(const TextScreen& screen, int viewRows) {
-  const int hidden = TextScreen::kRows - ViewRows(viewRows);
-  if (hidden == 0) return 0;
-  int focus = screen.CursorVisible() ? screen.CursorRow() : 0;
+ScreenView::ScreenView(int rows) : rows_(std::clamp(rows, 0, TextScreen::kRows)) {
+  for (int row = 1; row <= rows_; ++row) {
+    screenRow_[size_t(row)] = int8_t(row);
+    windowRow_[size_t(row)] = int8_t(row);
+  }
+}
+
+ScreenView ScreenView::Of(const std::vector<int>& shownRows) {
+  ScreenView view(0);
+  for (int row : shownRows) {
+    if (row < 1 || row > TextScreen::kRows || view.rows_ == TextScreen::kRows) continue;
+    ++view.rows_;
+    view.screenRow_[size_t(view.rows_)] = int8_t(row);
+    view.windowRow_[size_t(row)] = int8_t(view.rows_);
+  }
+  return view;
+}
+
+namespace {
+
+// A row that shows nothing of its own: blanks on the screens' blue, or one of a run of rows the same cell
+// for cell (the empty inside of a frame).
+bool ShowsNothingNew(const TextScreen& screen, int row) {
+  auto same = [&](int other) {
+    return other >= 1 && other <= TextScreen::kRows &&
+           std::memcmp(screen.Row(row), screen.Row(other), sizeof(Cell) * TextScreen::kCols) == 0;
+  };
+  if (same(row - 1) || same(row + 1)) return true;
+  for (const Cell* c = screen.Row(row); c != screen.Row(row) + TextScreen::kCols; ++c)
+    if ((c->ch != ' ' && c->ch != 0) || c->bg != kNormalBackground) return false;
+  return true;
+}
+
+}  // namespace
+
+ScreenView ChooseView(const TextScreen& screen, int viewRows) {
+  const int rows = ViewRows(viewRows);
+  const int hidden = TextScreen::kRows - rows;
+  if (hidden == 0) return ScreenView();
+  int focus = screen.ViewFocus();
+  if (focus == 0 && screen.CursorVisible()) focus = screen.CursorRow();
   for (int row = 1; focus == 0 && row <= TextScreen::kRows; ++row) {
     for (int col = 1; col <= TextScreen::kCols; ++col) {
       if (screen.At(row, col).bg == kHighlightBackground) {
@@ -132,8 +172,31 @@ int ViewOffset(const TextScreen& screen, int viewRows) {
       }
     }
   }
-  // Row 1 stays in view until the focus passes the middle; then the bottom rows come into view.
-  return focus > TextScreen::kRows / 2 + 1 ? hidden : 0;
+  std::vector<bool> leftOut(TextScreen::kRows + 1, false);
+  int blanks = 0;
+  for (int row = TextScreen::kRows; row >= 1 && blanks < hidden; --row) {
+    if (row != focus && ShowsNothingNew(screen, row)) {
+      leftOut[size_t(row)] = true;
+      ++blanks;
+    }
+  }
+  std::vector<int> shown;
+  if (blanks == hidden) {
+    for (int row = 1; row <= TextScreen::kRows; ++row)
+      if (!leftOut[size_t(row)]) shown.push_back(row);
+    return ScreenView::Of(shown);
+  }
+  // The rows left out: the top of the rows between header and footer while the focus is below the
+  // middle, else their bottom. A focus that would be left out keeps neither header nor footer.
+  const bool low = focus > TextScreen::kRows / 2 + 1;
+  int header = low ? std::clamp(screen.ViewHeader(), 0, rows - 1) : 0;
+  int footer = low ? 0 : std::clamp(screen.ViewFooter(), 0, rows - 1);
+  auto firstLeftOut = [&] { return low ? header + 1 : TextScreen::kRows - footer - hidden + 1; };
+  if (focus >= firstLeftOut() && focus < firstLeftOut() + hidden) header = footer = 0;
+  const int first = firstLeftOut();
+  for (int row = 1; row <= TextScreen::kRows; ++row)
+    if (row < first || row >= first + hidden) shown.push_back(row);
+  return ScreenView::Of(shown);
 }
 
 std::vector<std::string> SizeNoticeLines(int cols, int rows) {

@@ -2,6 +2,8 @@
 // What a terminal or console can show, and whether the screen fits it: decided once for every system, as
 // pure functions of what the environment, the terminal's description and the window say. Each system reads
 // its facts and asks here; none decides on its own.
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,9 +82,32 @@ inline constexpr int kMinRows = 23;
 bool ScreenFits(int cols, int rows);
 // The rows of the 25-row screen a window of `rows` rows shows at once.
 int ViewRows(int rows);
-// The screen rows hidden above a view of `viewRows` rows: those that hold the cursor when it is shown, else
-// the highlighted line (a light grey background), stay in view.
-int ViewOffset(const TextScreen& screen, int viewRows);
+// Which of the 25 rows a window of fewer rows shows, top to bottom.
+class ScreenView {
+ public:
+  // All 25 rows, or the first `rows` of them.
+  explicit ScreenView(int rows = 25);
+  // The rows shown, in screen order; at most 25.
+  static ScreenView Of(const std::vector<int>& shownRows);
+  int Rows() const { return rows_; }
+  // The screen row on window row `row` (1 to Rows()).
+  int ScreenRow(int row) const { return screenRow_[size_t(row)]; }
+  // The window row that shows screen row `row`; 0 where it is left out.
+  int WindowRow(int row) const { return windowRow_[size_t(row)]; }
+  bool operator==(const ScreenView&) const = default;
+
+ private:
+  int rows_ = 0;
+  std::array<int8_t, 26> screenRow_{};
+  std::array<int8_t, 26> windowRow_{};
+};
+// A window of fewer rows first leaves out the rows that show nothing new (blank, or one of a run of equal
+// rows: the empty inside of a frame), from the bottom up, so that nothing is hidden while such rows can go.
+// Where there are too few, the view follows the screen's focus: the row the screen names, else the cursor
+// when it is shown, else the highlighted line (a light grey background). Until the focus passes the middle
+// the top rows are in view, with the footer rows the screen names kept below them; below it the bottom rows
+// down to row 25, with the header rows the screen names kept above them.
+ScreenView ChooseView(const TextScreen& screen, int viewRows);
 
 // How keys are read beyond the terminal's strings: tmux and GNU screen, known by the entry's name (which
 // survives a remote login) or by their own variables, join Esc to a key pressed soon after and pass a stock

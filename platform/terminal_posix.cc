@@ -594,7 +594,7 @@ KeyCode Terminal::NextKey(bool text) {
           lastReadFrom_ = lastReadFrom_ > m.consumed ? lastReadFrom_ - m.consumed : 0;
           const KeyCode key = KeyOfMouse(m);
           if (key == kClick) {
-            clicked_ = ScreenCellOf(m, renderer_.ViewTop(), ViewRows(caps_.rows));
+            clicked_ = ScreenCellOf(m, renderer_.View());
             if (mode_ != ScreenMode::kText || clicked_.row == 0) continue;
           }
           if (key != 0 && !tooSmall_) return key;

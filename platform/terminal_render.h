@@ -30,10 +30,10 @@ class TextFrameRenderer {
 
   void SetTrueColour(bool trueColour);
   void SetOutput(ColourDepth colours, GlyphSet glyphs);
-  // A terminal one or two rows short shows 24 or 23 of the 25 rows, as ViewOffset chooses them.
+  // A terminal one or two rows short shows 24 or 23 of the 25 rows, as ChooseView chooses them.
   void SetViewRows(int rows);
-  // The first screen row the terminal shows (1, or lower in a 24- or 23-row view).
-  int ViewTop() const { return offset_ + 1; }
+  // The screen rows the terminal shows.
+  const ScreenView& View() const { return view_; }
   // A cursor shape has been sent since the renderer was made.
   bool CursorShapeSent() const { return shapeSent_; }
   // The terminal's own cursor shape is unknown, so nothing could put it back: the cursor keeps it except
@@ -101,7 +101,7 @@ class TextFrameRenderer {
   ColourDepth colours_;
   GlyphSet glyphs_ = GlyphSet::kUnicode;
   int viewRows_ = TextScreen::kRows;
-  int offset_ = 0;  // screen rows above the view
+  ScreenView view_;
   bool shapeSent_ = false;
   bool keepsShape_ = false;
   bool blockShown_ = false;  // the terminal's cursor is the insert shape

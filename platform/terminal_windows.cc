@@ -180,7 +180,7 @@ struct Terminal::SystemConsole {
   std::deque<ScreenCell> clicks;  // the cells of the kClick keys among them, in order
   bool mouse = false;             // the console's mouse events are read
   DWORD buttons = 0;              // the mouse buttons held at the last mouse event
-  int viewTop = 1;                // the screen row at the window's top in the last text frame
+  ScreenView view;                // the screen rows the window showed in the last text frame
   bool resized = false;
   COORD size{0, 0};                         // the window's size in cells when last looked at
   std::vector<CHAR_INFO> shown;             // the cell mode's last frame
@@ -190,7 +190,7 @@ struct Terminal::SystemConsole {
 
   void Read(bool wait);
   // A mouse event: the wheel as Up and Down, a left click on the text screen as kClick at its cell.
-  void ReadMouse(const MOUSE_EVENT_RECORD& m, int viewRows);
+  void ReadMouse(const MOUSE_EVENT_RECORD& m);
   // Our own buffer: 80 x 25, or as much of it as the console can show at all, so that what is written at
   // its top left is in view (under wine the terminal shows the buffer's last rows).
   void FitBuffer();
@@ -200,8 +200,8 @@ struct Terminal::SystemConsole {
   // Notes a change of the window's size that came without an event; true when the size changed.
   bool NoteSize();
   void WriteCells(const std::vector<CHAR_INFO>& cells);
-  // The cursor where the text screen has it, in a view whose top is `offset` rows down the screen.
-  void ShowCursor(const TextScreen& text, int offset);
+  // The cursor where the text screen has it, as `view` shows the screen; hidden where the view hides it.
+  void ShowCursor(const TextScreen& text, const ScreenView& view);
   void HideCursor();
 };
 
@@ -260,7 +260,7 @@ void Terminal::SystemConsole::Read(bool wait) {
       if (r.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         resized = true;
       } else if (r.EventType == MOUSE_EVENT && mouse) {
-        ReadMouse(r.Event.MouseEvent, ViewRows(size.Y));
+        ReadMouse(r.Event.MouseEvent);
       } else if (r.EventType == KEY_EVENT) {
         const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
         ConsoleKeyEvent e;
@@ -279,7 +279,7 @@ void Terminal::SystemConsole::Read(bool wait) {
   }
 }
 
-void Terminal::SystemConsole::ReadMouse(const MOUSE_EVENT_RECORD& m, int viewRows) {
+void Terminal::SystemConsole::ReadMouse(const MOUSE_EVENT_RECORD& m) {
   // The position is in the buffer; the window may show a part of it further down.
   CONSOLE_SCREEN_BUFFER_INFO info;
   SMALL_RECT window{0, 0, 0, 0};
@@ -295,7 +295,7 @@ void Terminal::SystemConsole::ReadMouse(const MOUSE_EVENT_RECORD& m, int viewRow
   if (m.dwEventFlags != MOUSE_WHEELED && m.dwEventFlags != MOUSE_HWHEELED) buttons = m.dwButtonState;
   const KeyCode key = KeyOfMouse(report);
   if (key == kClick) {
-    const ScreenCell cell = ScreenCellOf(report, viewTop, viewRows);
+    const ScreenCell cell = ScreenCellOf(report, view);
     if (cell.row == 0) return;
     clicks.push_back(cell);
   }
@@ -314,16 +314,17 @@ void Terminal::SystemConsole::WriteCells(const std::vector<CHAR_INFO>& cells) {
 void Terminal::SystemConsole::HideCursor() {
   TextScreen hidden;
   hidden.ShowCursor(false);
-  ShowCursor(hidden, 0);
+  ShowCursor(hidden, ScreenView{});
 }
 
-void Terminal::SystemConsole::ShowCursor(const TextScreen& text, int offset) {
+void Terminal::SystemConsole::ShowCursor(const TextScreen& text, const ScreenView& view) {
   CONSOLE_CURSOR_INFO info;
-  info.bVisible = text.CursorVisible();
+  const int row = view.WindowRow(text.CursorRow());
+  info.bVisible = text.CursorVisible() && row != 0;
   // Scan lines of an 8-line cell as a share of the cell: 6-7 an underline, 1-7 nearly a block.
   int lines = text.CursorStopLine() - text.CursorStartLine() + 1;
   info.dwSize = static_cast<DWORD>(std::clamp(lines * 100 / 8, 1, 100));
-  COORD at{static_cast<SHORT>(text.CursorCol() - 1), static_cast<SHORT>(text.CursorRow() - 1 - offset)};
+  COORD at{static_cast<SHORT>(text.CursorCol() - 1), static_cast<SHORT>(row - 1)};
   if (info.bVisible && (at.X != cursorAt.X || at.Y != cursorAt.Y)) {
     SetConsoleCursorPosition(out, at);
     cursorAt = at;
@@ -545,10 +546,10 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
       c.WriteCells(ConsoleNoticeCells(caps_.cols, caps_.rows));
       c.HideCursor();
     } else if (mode == ScreenMode::kText) {
-      const int offset = ViewOffset(text, caps_.rows);
-      c.viewTop = offset + 1;
-      c.WriteCells(ConsoleTextCells(text, offset, caps_.rows, caps_.colours));
-      c.ShowCursor(text, offset);
+      const ScreenView view = ChooseView(text, caps_.rows);
+      c.view = view;
+      c.WriteCells(ConsoleTextCells(text, view, caps_.colours));
+      c.ShowCursor(text, view);
     } else {
       c.WriteCells(ConsoleMapCells(graphics, caps_.rows, caps_.colours, caps_.glyphs));
       c.HideCursor();
@@ -556,7 +557,7 @@ void Terminal::Present(ScreenMode mode, const TextScreen& text, const GraphicsSc
     return;
   }
   PresentSequences(mode, modeChanged, text, graphics);
-  c.viewTop = renderer_.ViewTop();
+  c.view = renderer_.View();
 }
 
 KeyCode Terminal::ReadKey() {

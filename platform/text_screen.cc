@@ -14,6 +14,9 @@ TextScreen& TextScreen::operator=(const TextScreen& other) {
   cursorVisible_ = other.cursorVisible_;
   cursorStart_ = other.cursorStart_;
   cursorStop_ = other.cursorStop_;
+  viewFocus_ = other.viewFocus_;
+  viewHeader_ = other.viewHeader_;
+  viewFooter_ = other.viewFooter_;
   version_ = version;
   return *this;
 }
@@ -70,6 +73,9 @@ void TextScreen::Cls() {
   FillRows(0, kRows);
   row_ = 1;
   col_ = 1;
+  viewFocus_ = 0;
+  viewHeader_ = 0;
+  viewFooter_ = 0;
 }
 
 void TextScreen::ScrollUp() {

@@ -37,6 +37,26 @@ class TextScreen {
   }
   void SetCursorShape(int startLine, int stopLine);
 
+  // What a window of fewer than 25 rows keeps in sight, as the screen drawn says: the row of its focus
+  // (0: none named, then the shown cursor or the highlighted line leads), and the rows at its top that
+  // head what is below and at its bottom that sum it up, shown whatever the focus. Cls forgets them all:
+  // a new screen names its own.
+  void SetViewFocus(int row) {
+    viewFocus_ = row;
+    ++version_;
+  }
+  void SetViewHeader(int rows) {
+    viewHeader_ = rows;
+    ++version_;
+  }
+  void SetViewFooter(int rows) {
+    viewFooter_ = rows;
+    ++version_;
+  }
+  int ViewFocus() const { return viewFocus_; }
+  int ViewHeader() const { return viewHeader_; }
+  int ViewFooter() const { return viewFooter_; }
+
   // Sets the colour pair as the program gives it: foreground 0-31 (16-31 blink), background 0-15.
   void Color(int fg, int bg);
   int ColorFg() const { return colorFg_; }  // the values as last given
@@ -93,6 +113,9 @@ class TextScreen {
   int colorFg_ = 15;
   int colorBg_ = 1;
   bool cursorVisible_ = false;
+  int viewFocus_ = 0;
+  int viewHeader_ = 0;
+  int viewFooter_ = 0;
   uint64_t version_ = 0;
   int cursorStart_ = 6;
   int cursorStop_ = 7;

@@ -62,6 +62,8 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
   const int textWidth = std::max(width - 1, 0);
   const int trackCol = left + width + 1;
   DrawScrollFrame(screen, left, width, top, window.height);
+  // The specials' preview line above the frame describes the highlighted entry: a short window keeps it.
+  screen.SetViewHeader(kind == kPickSpecials ? kPreviewRow : 0);
 
   const int pages = count > 0 ? (count + visible - 1) / visible : 1;
   int k = count > 0 ? std::clamp<int>(window.currentItem, 1, count) : 1;
@@ -86,6 +88,7 @@ void PickList(Console& console, const PickListNames& names, int kind, int origin
                                            : std::string(static_cast<size_t>(textWidth), ' ');
       if (highlighted) {
         HighlightColours(screen);
+        screen.SetViewFocus(top + r);
       } else {
         NormalColours(screen);
       }

@@ -186,6 +186,9 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
       ed.helpScreens = {"Planet list", "Planet commands"};
     }
 
+    // Row 1 heads both the panel and the list (the planet's number, name and owner; the sort): a short
+    // window keeps it above whatever rows the focus needs.
+    screen.SetViewHeader(1);
     // The find prompt is typed into: its letters stay letters.
     const KeyCode key = find.open ? ed.console.WaitTextKey() : ed.console.WaitKeyOrClick();
     const int cur = list.cur;

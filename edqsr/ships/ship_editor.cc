@@ -74,6 +74,8 @@ void DrawMarker(TextScreen& screen, int item) {
   screen.Locate(kItems[item].markerRow, kMarkerCol);
   screen.Print(item >= kFirstSpecial ? kMarkerRight : kMarkerLeft);
   NormalColours(screen);
+  // The marker is the focus, with the cursor hidden: a short window keeps its row in view.
+  screen.SetViewFocus(kItems[item].markerRow);
 }
 
 // Every section over what is on the screen, without clearing it.

@@ -40,7 +40,7 @@ TEST(KeyHelp, EveryScreenShowsItsKeysAndComesBackAsItWas) {
   };
   const Case cases[] = {
       {"the main menu", {}, "F12"},
-      {"the planet editor", {kEnter, kDown}, "Ctrl-Q"},
+      {"the planet editor", {kEnter, kDown}, "Ctrl-PgUp"},
       {"the find prompt", {kEnter, kAltF, 'c'}, "Backspace"},
       {"a planet field", {kEnter, 'p'}, "Ctrl-Y"},
       {"the star map", {kEnter, kAltM}, "the pointer to the previous"},

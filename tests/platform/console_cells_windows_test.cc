@@ -53,13 +53,13 @@ TEST(ConsoleCells, TwentyFourRowViewAndTheNotice) {
   text.Color(0, 7);
   text.Locate(25, 1);
   text.Print("F1=Help");
-  const std::vector<CHAR_INFO> all = ConsoleTextCells(text, 0, 25, ColourDepth::k16);
+  const std::vector<CHAR_INFO> all = ConsoleTextCells(text, ScreenView{}, ColourDepth::k16);
   EXPECT_EQ(RowText(all, 0).substr(0, 15), "Planet Quilonde");
   EXPECT_EQ(all[0].Attributes, 0x1F);
-  // The highlighted bottom line is in a 24-row view: the rows move up by one, the last is blank.
-  const int offset = ViewOffset(text, 24);
-  ASSERT_EQ(offset, 1);
-  const std::vector<CHAR_INFO> view = ConsoleTextCells(text, offset, 24, ColourDepth::kNone);
+  // The highlighted bottom line is in a 24-row view: a blank row goes, the last is blank.
+  const ScreenView shown = ChooseView(text, 24);
+  ASSERT_EQ(shown.WindowRow(25), 24);
+  const std::vector<CHAR_INFO> view = ConsoleTextCells(text, shown, ColourDepth::kNone);
   EXPECT_EQ(RowText(view, 23).substr(0, 7), "F1=Help");
   EXPECT_EQ(view[size_t(23) * kCols].Attributes, 0x70);
   EXPECT_EQ(view[0].Attributes, 0x07);

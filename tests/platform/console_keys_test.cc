@@ -220,7 +220,7 @@ TEST(ConsoleKeys, MouseEventsAreTheTerminalsReports) {
     if (*c.sgr == '\0') continue;
     const MouseReport t = DecodeMouse(c.sgr, false);
     EXPECT_EQ(r.button, t.button) << what;
-    EXPECT_EQ(ScreenCellOf(r, 1, 25), ScreenCellOf(t, 1, 25)) << what;
+    EXPECT_EQ(ScreenCellOf(r, ScreenView()), ScreenCellOf(t, ScreenView())) << what;
   }
 }
 

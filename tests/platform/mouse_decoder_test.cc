@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(MouseDecoder, ReportsFromRealTerminalsBecomeTheirKeys) {
@@ -45,24 +47,32 @@ TEST(MouseDecoder, ReportsFromRealTerminalsBecomeTheirKeys) {
 }
 
 // A click's cell on the screen: the terminal's row in a view of the rows shown, which a window of 24 or 23
-// rows starts further down when the focus is low on the screen.
+// rows starts further down when the focus is low on the screen, or shows with a header row kept.
 TEST(MouseDecoder, AClickFallsOnTheScreensCellThroughTheView) {
+  auto from = [](int first, int last, std::vector<int> rows = {}) {
+    for (int row = first; row <= last; ++row) rows.push_back(row);
+    return ScreenView::Of(rows);
+  };
   struct Case {
     const char* bytes;
-    int viewTop, viewRows;
+    ScreenView view;
     ScreenCell cell;
   };
   const Case cases[] = {
-      {"\x1b[<0;1;1M", 1, 25, {1, 1}},     {"\x1b[<0;80;25M", 1, 25, {25, 80}},
-      {"\x1b[<0;60;24M", 2, 24, {25, 60}},  // the bottom rows in view: the window's last row is row 25
-      {"\x1b[<0;60;1M", 3, 23, {3, 60}},   {"\x1b[<0;60;24M", 1, 24, {24, 60}},
-      {"\x1b[<0;81;5M", 1, 25, {}},   // beside the screen in a wider window
-      {"\x1b[<0;10;26M", 1, 25, {}},  // below it in a taller one
-      {"\x1b[<0;10;24M", 3, 23, {}},  // the row below a view of 23
+      {"\x1b[<0;1;1M", ScreenView(), {1, 1}},
+      {"\x1b[<0;80;25M", ScreenView(), {25, 80}},
+      {"\x1b[<0;60;24M", from(2, 25), {25, 60}},  // the bottom rows in view: the window's last row is row 25
+      {"\x1b[<0;60;1M", from(3, 25), {3, 60}},
+      {"\x1b[<0;60;24M", ScreenView(24), {24, 60}},
+      {"\x1b[<0;60;2M", from(3, 25, {1}), {3, 60}},  // row 1 kept above rows 3-25
+      {"\x1b[<0;60;1M", from(3, 25, {1}), {1, 60}},
+      {"\x1b[<0;81;5M", ScreenView(), {}},   // beside the screen in a wider window
+      {"\x1b[<0;10;26M", ScreenView(), {}},  // below it in a taller one
+      {"\x1b[<0;10;24M", from(3, 25), {}},   // the row below a view of 23
   };
   for (const Case& c : cases) {
     const MouseReport r = DecodeMouse(c.bytes, false);
-    EXPECT_EQ(ScreenCellOf(r, c.viewTop, c.viewRows), c.cell) << c.bytes + 1 << " from " << c.viewTop;
+    EXPECT_EQ(ScreenCellOf(r, c.view), c.cell) << c.bytes + 1 << " from " << c.view.ScreenRow(1);
   }
 }
 

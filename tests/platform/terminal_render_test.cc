@@ -538,19 +538,32 @@ TEST(TerminalRender, EightColoursMonochromeAndAsciiFramesCellByCell) {
   }
 }
 
-// One row short, the terminal shows rows 1-24 until the cursor (or, with it hidden, the highlighted line)
-// is below the middle, and rows 2-25 from then on; the cursor is placed on the row that shows its cell.
-TEST(TerminalRender, TwentyFourRowViewFollowsTheCursorAndTheHighlight) {
+// One row short, the terminal shows rows 1-24 until the focus (the row the screen names, else the cursor,
+// else the highlighted line) is below the middle, and rows 2-25 from then on, or row 1 and rows 3-25 where
+// the screen keeps a header row; the cursor is placed on the row that shows its cell, and hidden where no
+// row shows it.
+TEST(TerminalRender, TwentyFourRowViewFollowsTheFocus) {
   struct Case {
     const char* what;
     int cursorRow;     // 0: hidden
     int highlightRow;  // 0: none
-    int firstShown;
+    int focusRow;      // 0: none named
+    int header;
+    int firstBelowHeader;  // the screen row on the terminal's first row below the header
   };
   const Case cases[] = {
-      {"nothing to follow", 0, 0, 1},    {"cursor on row 3", 3, 0, 1},
-      {"cursor on row 25", 25, 0, 2},    {"highlight on row 20", 0, 20, 2},
-      {"highlight on row 13", 0, 13, 1}, {"cursor wins over highlight", 4, 20, 1},
+      {"nothing to follow", 0, 0, 0, 0, 1},
+      {"cursor on row 3", 3, 0, 0, 0, 1},
+      {"cursor on row 25", 25, 0, 0, 0, 2},
+      {"highlight on row 20", 0, 20, 0, 0, 2},
+      {"highlight on row 13", 0, 13, 0, 0, 1},
+      {"cursor wins over highlight", 4, 20, 0, 0, 1},
+      {"a named focus wins over the cursor", 4, 0, 17, 0, 2},
+      {"a named focus low, the highlight high", 0, 3, 17, 0, 2},
+      {"header kept with the focus low", 0, 20, 0, 1, 3},
+      {"header with the focus high", 0, 5, 0, 1, 1},
+      {"header and the cursor on row 25", 25, 0, 0, 1, 3},
+      {"a header that would hide the focus goes", 14, 0, 0, 13, 2},
   };
   for (const Case& c : cases) {
     TextScreen model;
@@ -565,6 +578,8 @@ TEST(TerminalRender, TwentyFourRowViewFollowsTheCursorAndTheHighlight) {
       model.Color(1, 15);
       model.Print("Vexlar Prime");
     }
+    model.SetViewFocus(c.focusRow);
+    model.SetViewHeader(c.header);
     model.Locate(c.cursorRow ? c.cursorRow : 1, 5, c.cursorRow != 0, 6, 7);
     TextFrameRenderer renderer;
     renderer.SetViewRows(24);
@@ -573,15 +588,17 @@ TEST(TerminalRender, TwentyFourRowViewFollowsTheCursorAndTheHighlight) {
     TextScreen top;
     t.Play(renderer.Render(top));
     t.Play(renderer.Render(model));
-    EXPECT_EQ(renderer.ViewTop(), c.firstShown) << c.what;
+    const int keptRows = c.firstBelowHeader > c.header + 1 ? c.header : 0;
     for (int tr = 1; tr <= 24; ++tr) {
-      std::string want = "Row " + std::to_string(tr + c.firstShown - 1);
+      const int shown = tr <= keptRows ? tr : c.firstBelowHeader + tr - keptRows - 1;
+      EXPECT_EQ(renderer.View().ScreenRow(tr), shown) << c.what << ", terminal row " << tr;
+      const std::string want = "Row " + std::to_string(shown);
       std::string got;
       for (int col = 1; col <= static_cast<int>(want.size()); ++col) got += t.At(tr, col).glyph;
       EXPECT_EQ(got, want) << c.what << ", terminal row " << tr;
     }
     if (c.cursorRow) {
-      EXPECT_EQ(t.CursorRow(), c.cursorRow - c.firstShown + 1) << c.what;
+      EXPECT_EQ(t.CursorRow(), renderer.View().WindowRow(c.cursorRow)) << c.what;
       EXPECT_TRUE(t.CursorVisible()) << c.what;
     }
   }
