@@ -59,7 +59,13 @@ bool LocaleIsUtf8(const TerminalEnvironment& environment) {
   return true;
 }
 
-bool DecideMouse(const TerminalEnvironment& environment) { return environment.noMouse.empty(); }
+bool DecideMouse(const TerminalEnvironment& environment) {
+  // GNU screen with mouse reporting on holds a lone Esc back until the next key arrives: Esc, which
+  // leaves every screen, matters more than the wheel. Its entry's name tells it where tmux is not there.
+  const bool gnuScreen =
+      !environment.sty.empty() || (environment.tmux.empty() && environment.term.rfind("screen", 0) == 0);
+  return environment.noMouse.empty() && !gnuScreen;
+}
 
 bool DecideWindowTitle(const DisplayFacts& facts) {
   return facts.display != Display::kTerminal || !IsLinuxConsole(facts.environment.term);

@@ -53,7 +53,7 @@ struct DisplayFacts {
 
 ColourDepth DecideColourDepth(const DisplayFacts& facts);
 GlyphSet DecideGlyphSet(const DisplayFacts& facts);
-// Whether the mouse is reported: not under NO_MOUSE (set and not empty).
+// Whether the mouse is reported: not under NO_MOUSE (set and not empty), nor inside GNU screen.
 bool DecideMouse(const TerminalEnvironment& environment);
 // Whether the window's title is set: not on the Linux console, which would print it as text.
 bool DecideWindowTitle(const DisplayFacts& facts);

@@ -80,21 +80,24 @@ TEST(TerminalDecisions, ColoursAndGlyphsFromTheEnvironmentAndTheDisplay) {
   }
 }
 
-// tmux and screen by the entry's name, which a remote login keeps, or by their variables.
-TEST(TerminalDecisions, KeyRulesInsideMultiplexers) {
+// tmux and screen by the entry's name, which a remote login keeps, or by their variables. No mouse inside
+// GNU screen: with mouse reporting on it holds a lone Esc back until the next key.
+TEST(TerminalDecisions, KeyRulesAndTheMouseInsideMultiplexers) {
   const struct {
     const char* term;
     const char* tmux;
     const char* sty;
     bool multiplexer;
+    bool mouse;
   } cases[] = {
-      {"xterm-256color", "", "", false},
-      {"screen", "", "", true},
-      {"screen.xterm-256color", "", "", true},
-      {"tmux-256color", "", "", true},
-      {"xterm-256color", "/tmp/tmux-0/default,1,0", "", true},
-      {"xterm", "", "12.pts-0.host", true},
-      {"rxvt-unicode-256color", "", "", false},
+      {"xterm-256color", "", "", false, true},
+      {"screen", "", "", true, false},
+      {"screen.xterm-256color", "", "", true, false},
+      {"screen-256color", "/tmp/tmux-0/default,1,0", "", true, true},  // an older tmux's entry
+      {"tmux-256color", "", "", true, true},
+      {"xterm-256color", "/tmp/tmux-0/default,1,0", "", true, true},
+      {"xterm", "", "12.pts-0.host", true, false},
+      {"rxvt-unicode-256color", "", "", false, true},
   };
   for (const auto& c : cases) {
     TerminalEnvironment e;
@@ -104,6 +107,9 @@ TEST(TerminalDecisions, KeyRulesInsideMultiplexers) {
     KeyRules rules = DecideKeyRules(e);
     EXPECT_EQ(rules.escJoinsNextKey, c.multiplexer) << c.term << c.tmux << c.sty;
     EXPECT_EQ(rules.altAsEighthBit, c.multiplexer) << c.term << c.tmux << c.sty;
+    EXPECT_EQ(DecideMouse(e), c.mouse) << c.term << c.tmux << c.sty;
+    e.noMouse = "1";
+    EXPECT_FALSE(DecideMouse(e)) << c.term << c.tmux << c.sty;
   }
 }
 
