@@ -1,64 +1,98 @@
-#include "platform/terminfo.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// term.h defines short macros (lines, columns, ...); nothing else in the program may see it.
-#include <curses.h>
-#include <term.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/terminfo.h"
+#include "platform/terminfo_entry.h"
 
 namespace {
 
-struct NamedKey {
-  const char* capability;
-  KeyCode key;
-};
+// No compiled entry is larger (its offsets are 16-bit).
+constexpr size_t kLargestEntry = 32768;
 
-// clang-format off
-// Unmodified keys by their standard names, and the modified cursor and editing keys by the extended
-// names (suffix 2 Shift, 3 Alt, 5 Ctrl) that xterm-like entries carry. kf13 and above are left out: their
-// meaning differs from one family of terminals to the next, and the built-in tables read them right.
-constexpr NamedKey kNamedKeys[] = {
-    {"kcuu1", kUp},    {"kcud1", kDown},  {"kcub1", kLeft},   {"kcuf1", kRight},
-    {"khome", kHome},  {"kend", kEnd},    {"kpp", kPgUp},     {"knp", kPgDn},
-    {"kich1", kIns},   {"kdch1", kDel},   {"kcbt", kShiftTab},
-    {"kf1", kF1},      {"kf2", kF2},      {"kf3", kF3},       {"kf4", kF4},
-    {"kf5", kF5},      {"kf6", kF6},      {"kf7", kF7},       {"kf8", kF8},
-    {"kf9", kF9},      {"kf10", kF10},    {"kf11", kF11},     {"kf12", kF12},
-    {"kUP5", kCtrlUp}, {"kDN5", kCtrlDown}, {"kLFT5", kCtrlLeft}, {"kRIT5", kCtrlRight},
-    {"kHOM5", kCtrlHome}, {"kEND5", kCtrlEnd}, {"kPRV5", kCtrlPgUp}, {"kNXT5", kCtrlPgDn},
-    {"kIC5", kCtrlIns}, {"kDC5", kCtrlDel},
-    {"kUP3", kAltUp},  {"kDN3", kAltDown}, {"kLFT3", kAltLeft}, {"kRIT3", kAltRight},
-    {"kHOM3", kAltHome}, {"kEND3", kAltEnd}, {"kPRV3", kAltPgUp}, {"kNXT3", kAltPgDn},
-    {"kIC3", kAltIns}, {"kDC3", kAltDel},
-};
-// clang-format on
+// The file at `path` when it is a regular file no larger than an entry can be.
+bool ReadEntryFile(const std::string& path, std::string& bytes) {
+  // Not blocking: a FIFO by the entry's name must not hold the start.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kLargestEntry);
+  size_t got = 0;
+  if (ok) bytes.resize(kLargestEntry + 1);
+  while (ok && got < bytes.size()) {
+    const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    if (n < 0) {
+      ok = errno == EINTR;
+      continue;
+    }
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes.resize(got);
+  return ok && got <= kLargestEntry;
+}
 
-// A string capability, or "" where the entry has none (tigetstr answers -1 for a name that is not a
-// string and 0 for one that is absent).
-std::string StringCap(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return "";
-  return value;
+// The entry in one folder of the database: x/xterm, or 78/xterm where the folders are named in hex.
+bool LookIn(const std::string& folder, const std::string& term, TerminalDescription& d) {
+  if (folder.empty()) return false;
+  static constexpr char kHex[] = "0123456789abcdef";
+  const unsigned char first = static_cast<unsigned char>(term[0]);
+  const std::string leaves[] = {std::string(1, term[0]), {kHex[first >> 4], kHex[first & 15]}};
+  std::string bytes;
+  for (const std::string& leaf : leaves) {
+    if (ReadEntryFile(folder + "/" + leaf + "/" + term, bytes)) {
+      d = ReadCompiledEntry(bytes);
+      if (d.found) return true;
+    }
+  }
+  return false;
+}
+
+// The folders the system's library searches after the ones the environment names.
+constexpr const char* kSystemFolders[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+
+bool LookInSystemFolders(const std::string& term, TerminalDescription& d) {
+  for (const char* folder : kSystemFolders) {
+    if (LookIn(folder, term, d)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 TerminalDescription LoadTerminalDescription(const std::string& term) {
   TerminalDescription d;
-  if (term.empty()) return d;
-  int error = 0;
-  // -1 as the descriptor: the size is ours to ask, setupterm must not print or touch the terminal.
-  if (setupterm(term.c_str(), -1, &error) != OK) return d;
-  d.found = true;
-  for (const NamedKey& k : kNamedKeys) {
-    std::string bytes = StringCap(k.capability);
-    // Only escape sequences: a single control byte (a Backspace of ^H, say) is a key the tables know.
-    if (bytes.size() >= 2 && bytes[0] == '\x1b') d.keys.push_back({bytes, k.key});
+  // TERM names a file in a folder: it must not lead anywhere else.
+  if (term.empty() || term.size() > 128 || term == "." || term == ".." ||
+      term.find_first_of(std::string_view("/\0", 2)) != std::string::npos) {
+    return d;
   }
-  d.keypadOn = StringCap("smkx");
-  d.keypadOff = StringCap("rmkx");
-  d.cursorAddressing = !StringCap("cup").empty();
-  d.erasesInBackground = tigetflag(const_cast<char*>("bce")) > 0;
-  d.colours = tigetnum(const_cast<char*>("colors"));
-  if (d.colours < 0) d.colours = -1;
-  del_curterm(cur_term);
+  // TERMINFO, where it is set, is the only place looked in.
+  if (const char* terminfo = std::getenv("TERMINFO"); terminfo != nullptr && *terminfo != '\0') {
+    LookIn(terminfo, term, d);
+    return d;
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    if (LookIn(std::string(home) + "/.terminfo", term, d)) return d;
+  }
+  // TERMINFO_DIRS: folders between colons, an empty one standing for the system's.
+  if (const char* dirs = std::getenv("TERMINFO_DIRS"); dirs != nullptr && *dirs != '\0') {
+    const std::string list = dirs;
+    size_t from = 0;
+    while (true) {
+      const size_t colon = list.find(':', from);
+      const std::string folder =
+          list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+      if (folder.empty() ? LookInSystemFolders(term, d) : LookIn(folder, term, d)) return d;
+      if (colon == std::string::npos) break;
+      from = colon + 1;
+    }
+  }
+  LookInSystemFolders(term, d);
   return d;
 }
