@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -55,6 +56,26 @@ void AppendNumber(std::string& out, int64_t v, const Piece& field) {
   const int shown = count + (field.separators ? (count - 1) / 3 : 0);
   const int n = shown + (leadingMinus ? 1 : 0);
   const int p = field.width;
+  // Made in place and appended in one go: the field's positions, the "%" marker and four digits more
+  // fit, with room to spare for separators and signs.
+  if (n <= p + 4 && p <= 64) {
+    char text[96];
+    size_t at = 0;
+    if (n <= p) {
+      std::memset(text, ' ', static_cast<size_t>(p - n));
+      at = static_cast<size_t>(p - n);
+    } else {
+      text[at++] = '%';
+    }
+    if (leadingMinus) text[at++] = '-';
+    for (int i = 0; i < count; ++i) {
+      if (field.separators && i > 0 && (count - i) % 3 == 0) text[at++] = ',';
+      text[at++] = digits[i];
+    }
+    if (field.trailingSign) text[at++] = v < 0 ? '-' : ' ';
+    out.append(text, at);
+    return;
+  }
   auto appendDigits = [&] {
     for (int i = 0; i < count; ++i) {
       if (field.separators && i > 0 && (count - i) % 3 == 0) out += ',';
