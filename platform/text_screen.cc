@@ -50,17 +50,6 @@ void TextScreen::Color(int fg, int bg) {
   colorBg_ = bg;
 }
 
-Cell TextScreen::Blank() const {
-  Cell c;
-  c.ch = ' ';
-  int fg = colorFg_ < 0 ? 0 : colorFg_;
-  int bg = colorBg_ < 0 ? 0 : colorBg_;
-  c.fg = static_cast<uint8_t>(fg % 16);
-  c.blink = (fg / 16) % 2 == 1;
-  c.bg = static_cast<uint8_t>(bg % 8);
-  return c;
-}
-
 void TextScreen::FillRows(int first, int count) {
   // One row cell by cell, the others copied from it: the same blanks at a tenth of the work.
   Cell* row = &cells_[static_cast<size_t>(first) * kCols];

@@ -104,7 +104,11 @@ class TextScreen {
   void ScrollUp();
   // Rows [first, first + count), counted from 0, become blanks in the current colours.
   void FillRows(int first, int count);
-  Cell Blank() const;
+  // A blank in the current colours; asked for by every print, so worked out here.
+  Cell Blank() const {
+    const int fg = colorFg_ < 0 ? 0 : colorFg_, bg = colorBg_ < 0 ? 0 : colorBg_;
+    return Cell{' ', static_cast<uint8_t>(fg % 16), static_cast<uint8_t>(bg % 8), (fg / 16) % 2 == 1};
+  }
 
   // operator= copies each of these but the version.
   std::array<Cell, kRows * kCols> cells_{};
