@@ -208,24 +208,27 @@ bool PutListRow(TextScreen& screen, PlanetList::RowDrawn& drawn, int row, int co
     return false;
   }
   const uint32_t firstWord = PenWord(first), secondWord = PenWord(second);
-  const size_t split = std::min(head.size(), text.size());
+  const size_t split = std::min({head.size(), text.size(), sizeof drawn.head});
+  uint64_t headWord = 0;
+  std::memcpy(&headWord, head.data() == nullptr ? "" : head.data(), split);
   const size_t bytes = text.size() * sizeof(Cell);
-  // The cells are made from the text and the two pens alone (where they differ, the split is that of
-  // every planet row of this width).
-  if (drawn.first == firstWord && drawn.second == secondWord && drawn.text.size() == text.size() &&
-      (split == 0 || std::memcmp(drawn.text.data(), head.data(), split) == 0) &&
+  // The cells are made from the number, the text and the two pens alone (where the pens differ, the
+  // split is that of every planet row of this width).
+  if (drawn.first == firstWord && drawn.second == secondWord && drawn.head == headWord &&
+      drawn.text.size() == text.size() &&
       std::memcmp(drawn.text.data() + split, text.data() + split, text.size() - split) == 0 &&
       std::memcmp(drawn.cells.data(), screen.Row(row) + (col - 1), bytes) == 0)
     return true;  // the screen shows the row as it would be drawn
   drawn.first = firstWord;
   drawn.second = secondWord;
+  drawn.head = headWord;
   drawn.text.assign(text);
-  std::copy_n(head.begin(), split, drawn.text.begin());
-  for (size_t i = 0; i < text.size(); ++i)
-    drawn.cells[i] = (i < split ? firstWord : secondWord) | static_cast<uint8_t>(drawn.text[i]);
-  Cell cells[TextScreen::kCols];
-  std::memcpy(cells, drawn.cells.data(), bytes);
-  screen.SetCells(row, col, cells, count);
+  for (size_t i = 0; i < text.size(); ++i) {
+    Cell c = i < split ? first : second;
+    c.ch = static_cast<uint8_t>(i < split ? head[i] : text[i]);
+    drawn.cells[i] = c;
+  }
+  screen.SetCells(row, col, drawn.cells.data(), count);
   return true;
 }
 

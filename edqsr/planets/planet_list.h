@@ -33,9 +33,10 @@ struct PlanetList {
   // What each row last drew: a row whose text and colours are the same, onto screen cells that still
   // show what it drew, is not drawn again.
   struct RowDrawn {
-    uint32_t first = 0, second = 0;  // the two colour pairs as cell words (0: nothing drawn)
-    std::string text;                // as shown, the marked number included
-    std::array<uint32_t, TextScreen::kCols> cells{};
+    uint32_t first = 0, second = 0;  // the two colour pairs as cell words
+    uint64_t head = 0;               // the number's cells as shown, the current one marked
+    std::string text;                // the rest as composed
+    std::array<Cell, TextScreen::kCols> cells{};
   };
   std::vector<RowDrawn> rowsDrawn;
   int markerRow = 0;
