@@ -243,9 +243,12 @@ void LoadPlanets(SaveGame& game, FileSystem& fs, const std::string& path, Journa
 void ReadRegion(SaveGame& game, int64_t offset, std::span<uint8_t> bytes) {
   if (!game.file) throw FileError("", "no saved game is open");
   game.file->ReadAt(offset, bytes.data(), bytes.size());
-  if (offset >= 0 && offset + static_cast<int64_t>(bytes.size()) <= static_cast<int64_t>(game.known.size()))
+  // Read again as they were (a design read on every move through the designs), the known bytes stay.
+  if (offset >= 0 && offset + static_cast<int64_t>(bytes.size()) <= static_cast<int64_t>(game.known.size()) &&
+      !std::equal(bytes.begin(), bytes.end(), game.known.begin() + offset)) {
     std::copy(bytes.begin(), bytes.end(), game.known.begin() + offset);
-  ++game.planetChanges;
+    ++game.planetChanges;
+  }
 }
 
 void LoadEmpireData(SaveGame& game) {
