@@ -283,8 +283,9 @@ void TextFrameRenderer::SetPlainPen(FrameBytes& out, const Cell& cell) {
 
 bool TextFrameRenderer::RewriteGap(FrameBytes& out, const TextScreen& screen, int row, int fromCol,
                                    int toCol) const {
-  // Every glyph takes a byte at least: a gap as long as the move is never worth writing.
-  const size_t move = MoveLength(row, fromCol, row, toCol);
+  // Every glyph takes a byte at least: a gap as long as the move is never worth writing. Along its own
+  // row the move is the shorter of the two ways there.
+  const size_t move = std::min(AlongRowLength(fromCol, toCol), MoveToLength(row, toCol));
   if (size_t(toCol - fromCol) >= move) return false;
   const Cell* cells = screen.Row(row);
   const uint8_t* state = state_[size_t(row - 1)].data();
