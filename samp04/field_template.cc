@@ -1,5 +1,6 @@
 #include "samp04/field_template.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +10,38 @@ namespace {
 using Piece = FieldTemplate::Piece;
 
 bool IsField(const Piece& p) { return p.kind != Piece::Kind::kLiteral; }
+
+// A line is made in a buffer here and appended to its string a buffer at a time.
+class LineOut {
+ public:
+  explicit LineOut(std::string& out) : out_(out) {}
+  LineOut(const LineOut&) = delete;
+  LineOut& operator=(const LineOut&) = delete;
+  void Put(const char* bytes, size_t n) {
+    if (used_ + n > sizeof buffer_) {
+      Flush();
+      if (n > sizeof buffer_) return void(out_.append(bytes, n));
+    }
+    std::memcpy(buffer_ + used_, bytes, n);
+    used_ += n;
+  }
+  void Put(char c) {
+    if (used_ == sizeof buffer_) Flush();
+    buffer_[used_++] = c;
+  }
+  void Fill(size_t n, char c) {
+    for (; n > 0; --n) Put(c);
+  }
+  void Flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  char buffer_[128];
+  size_t used_ = 0;
+};
 
 // Too wide even for the "%" marker: m significant digits and a power of ten.
 std::string Scientific(const std::string& digits, const Piece& field, bool leadingMinus) {
@@ -48,7 +81,7 @@ std::string Scientific(const std::string& digits, const Piece& field, bool leadi
   return out;
 }
 
-void AppendNumber(std::string& out, int64_t v, const Piece& field) {
+void AppendNumber(LineOut& out, int64_t v, const Piece& field) {
   const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   char digits[24];
   const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
@@ -73,36 +106,38 @@ void AppendNumber(std::string& out, int64_t v, const Piece& field) {
       text[at++] = digits[i];
     }
     if (field.trailingSign) text[at++] = v < 0 ? '-' : ' ';
-    out.append(text, at);
+    out.Put(text, at);
     return;
   }
   auto appendDigits = [&] {
     for (int i = 0; i < count; ++i) {
-      if (field.separators && i > 0 && (count - i) % 3 == 0) out += ',';
-      out += digits[i];
+      if (field.separators && i > 0 && (count - i) % 3 == 0) out.Put(',');
+      out.Put(digits[i]);
     }
   };
   if (n <= p) {
-    out.append(static_cast<size_t>(p - n), ' ');
-    if (leadingMinus) out += '-';
+    out.Fill(static_cast<size_t>(p - n), ' ');
+    if (leadingMinus) out.Put('-');
     appendDigits();
   } else if (n <= p + 4) {
-    out += '%';
-    if (leadingMinus) out += '-';
+    out.Put('%');
+    if (leadingMinus) out.Put('-');
     appendDigits();
   } else {
-    out += Scientific(std::string(digits, static_cast<size_t>(count)), field, leadingMinus);
+    const std::string scientific =
+        Scientific(std::string(digits, static_cast<size_t>(count)), field, leadingMinus);
+    out.Put(scientific.data(), scientific.size());
   }
-  if (field.trailingSign) out += v < 0 ? '-' : ' ';
+  if (field.trailingSign) out.Put(v < 0 ? '-' : ' ');
 }
 
-void AppendText(std::string& out, const std::string& s, int width) {
+void AppendText(LineOut& out, const std::string& s, int width) {
   const size_t w = static_cast<size_t>(width);
-  out.append(s, 0, w);
-  if (s.size() < w) out.append(w - s.size(), ' ');
+  out.Put(s.data(), std::min(s.size(), w));
+  if (s.size() < w) out.Fill(w - s.size(), ' ');
 }
 
-void AppendValue(std::string& out, const FieldValue& value, const Piece& field) {
+void AppendValue(LineOut& out, const FieldValue& value, const Piece& field) {
   if (field.kind == Piece::Kind::kNumber) {
     if (const int64_t* n = std::get_if<int64_t>(&value.value)) return AppendNumber(out, *n, field);
     // Never paired so by the program: keep the text within the field's positions.
@@ -162,15 +197,17 @@ std::string FieldTemplate::Format(std::span<const FieldValue> values) const {
   return out;
 }
 
-void FieldTemplate::AppendTo(std::string& out, std::span<const FieldValue> values) const {
+void FieldTemplate::AppendTo(std::string& to, std::span<const FieldValue> values) const {
+  LineOut out(to);
   size_t firstField = 0;
   while (firstField < pieces_.size() && !IsField(pieces_[firstField])) ++firstField;
   auto writeLiteralsFrom = [&](size_t i) {
-    for (; i < pieces_.size() && !IsField(pieces_[i]); ++i) out += pieces_[i].literal;
+    for (; i < pieces_.size() && !IsField(pieces_[i]); ++i)
+      out.Put(pieces_[i].literal.data(), pieces_[i].literal.size());
     return i;
   };
   writeLiteralsFrom(0);
-  if (firstField == pieces_.size()) return;  // no field takes a value
+  if (firstField == pieces_.size()) return out.Flush();  // no field takes a value
 
   size_t next = firstField;
   for (const FieldValue& value : values) {
@@ -178,6 +215,7 @@ void FieldTemplate::AppendTo(std::string& out, std::span<const FieldValue> value
     AppendValue(out, value, pieces_[next]);
     next = writeLiteralsFrom(next + 1);
   }
+  out.Flush();
 }
 
 void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,
