@@ -4,23 +4,6 @@
 
 TextScreen::TextScreen() { Cls(); }
 
-TextScreen& TextScreen::operator=(const TextScreen& other) {
-  const uint64_t version = std::max(version_, other.version_) + 1;
-  cells_ = other.cells_;
-  row_ = other.row_;
-  col_ = other.col_;
-  colorFg_ = other.colorFg_;
-  colorBg_ = other.colorBg_;
-  cursorVisible_ = other.cursorVisible_;
-  cursorStart_ = other.cursorStart_;
-  cursorStop_ = other.cursorStop_;
-  viewFocus_ = other.viewFocus_;
-  viewHeader_ = other.viewHeader_;
-  viewFooter_ = other.viewFooter_;
-  version_ = version;
-  return *this;
-}
-
 void TextScreen::Locate(int row, int col) {
   ++version_;
   row_ = std::clamp(row, 1, kRows);

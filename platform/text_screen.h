@@ -1,5 +1,6 @@
 #pragma once
 // The 80 x 25 text screen model: one CP437 byte and one attribute per cell, 1-based rows and columns.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -20,10 +21,10 @@ class TextScreen {
   static constexpr int kScrollRows = 24;  // a line end on row 24 scrolls rows 1-24
 
   TextScreen();
+  // A copy over a screen takes everything of the other screen but its version, which only moves on: no
+  // version taken before stands for what the screen shows after.
   TextScreen(const TextScreen&) = default;
-  // The cells, cursor and colours of the other screen. The version only moves on: no version taken before
-  // stands for what the screen shows after.
-  TextScreen& operator=(const TextScreen& other);
+  TextScreen& operator=(const TextScreen&) = default;
 
   // Places the write position; the cursor's visibility stays as it is.
   void Locate(int row, int col);
@@ -42,14 +43,17 @@ class TextScreen {
   // head what is below and at its bottom that sum it up, shown whatever the focus. Cls forgets them all:
   // a new screen names its own.
   void SetViewFocus(int row) {
+    if (viewFocus_ == row) return;  // asked again before every key
     viewFocus_ = row;
     ++version_;
   }
   void SetViewHeader(int rows) {
+    if (viewHeader_ == rows) return;  // asked again before every key
     viewHeader_ = rows;
     ++version_;
   }
   void SetViewFooter(int rows) {
+    if (viewFooter_ == rows) return;  // asked again before every key
     viewFooter_ = rows;
     ++version_;
   }
@@ -95,7 +99,7 @@ class TextScreen {
   void SetCells(int row, int col, const Cell* cells, int count);
   // Changes with every call that may change the screen (cells, cursor or colours): a drawing that left
   // the version as it is now has not been touched since.
-  uint64_t Version() const { return version_; }
+  uint64_t Version() const { return version_.value; }
   // The CP437 bytes of columns [col, col + count) of a row.
   std::string Text(int row, int col = 1, int count = kCols) const;
 
@@ -110,7 +114,6 @@ class TextScreen {
     return Cell{' ', static_cast<uint8_t>(fg % 16), static_cast<uint8_t>(bg % 8), (fg / 16) % 2 == 1};
   }
 
-  // operator= copies each of these but the version.
   std::array<Cell, kRows * kCols> cells_{};
   int row_ = 1;
   int col_ = 1;  // kCols + 1 means "wrap before the next character"
@@ -120,7 +123,21 @@ class TextScreen {
   int viewFocus_ = 0;
   int viewHeader_ = 0;
   int viewFooter_ = 0;
-  uint64_t version_ = 0;
+  // A count that only moves on, also when another screen's is copied over it.
+  struct VersionCount {
+    uint64_t value = 0;
+    VersionCount() = default;
+    VersionCount(const VersionCount&) = default;
+    VersionCount& operator=(const VersionCount& other) {
+      value = std::max(value, other.value) + 1;
+      return *this;
+    }
+    VersionCount& operator++() {
+      ++value;
+      return *this;
+    }
+  };
+  VersionCount version_;
   int cursorStart_ = 6;
   int cursorStop_ = 7;
 };
