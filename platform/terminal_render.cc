@@ -305,14 +305,30 @@ bool TextFrameRenderer::RewriteGap(FrameBytes& out, const TextScreen& screen, in
   return true;
 }
 
-void TextFrameRenderer::SetPen(FrameBytes& out, const Cell& cell) {
+const Cell* TextFrameRenderer::TextAfterBlanks(const Cell* cells, const uint8_t* state, int col) {
+  const Cell& blank = cells[col - 1];
+  if (!IsBlankGlyph(blank.ch)) return nullptr;
+  int next = col + 1;
+  while (next <= TextScreen::kCols && IsBlankGlyph(cells[next - 1].ch) && cells[next - 1].bg == blank.bg)
+    ++next;
+  if (next > TextScreen::kCols || state[next - 1] != kToSend) return nullptr;
+  const Cell& text = cells[next - 1];
+  return text.bg == blank.bg && !RiskyWidth(text.ch) ? &text : nullptr;
+}
+
+void TextFrameRenderer::SetPen(FrameBytes& out, const Cell& cell, const Cell* next) {
   if (colours_ == ColourDepth::kNone || colours_ == ColourDepth::k8) return SetPlainPen(out, cell);
   const bool trueColour = colours_ == ColourDepth::kTrue;
   const bool blank = IsBlankGlyph(cell.ch);
   if (pen_ && pen_->bg == cell.bg && (blank || (pen_->fg == cell.fg && pen_->blink == cell.blink))) return;
-  // A blank keeps the foreground and blink in force: they cannot be seen on it.
+  // A blank keeps the foreground and blink in force: they cannot be seen on it. Before text in its
+  // background, it takes the text's instead, in the same sequence: the text then needs none of its own.
   Pen pen{cell.fg, cell.bg, cell.blink};
-  if (blank) pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{kDefaultFg, cell.bg, false};
+  if (blank && next) {
+    pen = Pen{next->fg, cell.bg, next->blink};
+  } else if (blank) {
+    pen = pen_ ? Pen{pen_->fg, cell.bg, pen_->blink} : Pen{kDefaultFg, cell.bg, false};
+  }
   AppendEscape(out);
   bool first = true;
   auto separate = [&] {
@@ -502,7 +518,7 @@ bool TextFrameRenderer::EmitCells(std::string& frame, const TextScreen& screen, 
         // Most cells are in the pen in force already (the test SetPen makes first in sixteen colours and
         // more).
         if (!pen_ || !Fits(*pen_, cell) || colours_ == ColourDepth::kNone || colours_ == ColourDepth::k8)
-          SetPen(out, cell);
+          SetPen(out, cell, fullColour && !grouped ? TextAfterBlanks(cells, state, col) : nullptr);
         drew = true;
         if (eraseEnd != 0) {
           // The erase leaves the cursor where it is.

@@ -78,8 +78,12 @@ class TextFrameRenderer {
   // Sends the changed cells, in screen order or grouped by pen; true if any was sent.
   bool EmitCells(std::string& out, const TextScreen& screen, bool grouped);
   static bool Fits(const Pen& pen, const Cell& cell);
-  // Sets the pen for a cell; a blank needs only its background.
-  void SetPen(FrameBytes& out, const Cell& cell);
+  // Sets the pen for a cell; a blank needs only its background, and takes the colours of `next` (the text
+  // it comes before) where given.
+  void SetPen(FrameBytes& out, const Cell& cell, const Cell* next = nullptr);
+  // For a blank at col: the changed cell of text right after it and the blanks in its background that
+  // follow, where that text has the same background; else nullptr.
+  static const Cell* TextAfterBlanks(const Cell* cells, const uint8_t* state, int col);
   // Fewer than sixteen colours: every pen from the reset, with bold for bright or reverse for highlight.
   void SetPlainPen(FrameBytes& out, const Cell& cell);
   void FillGlyphs();

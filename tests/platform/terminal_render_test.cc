@@ -426,6 +426,29 @@ TEST(TerminalRender, BlankRunsAreErasedOnlyWhereTheTerminalErasesInTheBackground
   EXPECT_EQ(renderer.Render(model), "\x1b[12;5H\x1b[97ma   d\x1b[?25l");
 }
 
+// A blank needs only its background; before text in that background it takes the text's colour too, so
+// that one sequence serves both (a field given back its normal colours after editing).
+TEST(TerminalRender, ABlankBeforeTextInItsBackgroundSetsTheTextsColourWithIt) {
+  TextScreen model;
+  TextFrameRenderer renderer;
+  renderer.Render(model);
+  model.Locate(3, 10);
+  model.Color(1, 7);
+  model.Print("  250");
+  renderer.Render(model);
+  model.Locate(3, 10);
+  model.Color(15, 1);
+  model.Print("  250");
+  EXPECT_EQ(renderer.Render(model), "\x1b[10G\x1b[97;44m  250");
+  // Text in another background after the blanks: the blank keeps the foreground it found.
+  model.Locate(3, 10);
+  model.Color(14, 7);
+  model.Print("  ");
+  model.Color(14, 2);
+  model.Print("250");
+  EXPECT_EQ(renderer.Render(model), "\x1b[10G\x1b[47m  \x1b[93;42m250");
+}
+
 // Random frames of prints in random colours, clears, scrolls and cursor moves: after every frame the
 // model terminal shows exactly the screen, in each colour form, with and without erasing.
 TEST(TerminalRender, EveryFrameOfARandomSequenceShowsTheScreen) {
