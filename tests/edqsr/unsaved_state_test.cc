@@ -24,16 +24,24 @@ class TitleLog : public Presenter {
   std::vector<std::string> titles, notes;
 };
 
-TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
+// A demo game and an editor whose title and signal note are logged before every key.
+struct UnsavedRun {
+  UnsavedRun() {
+    demo::WriteDemoGame(dir.Path());
+    ed.directory = dir.Path();
+    console.SetBeforeKey([this] { ShowUnsavedState(ed); });
+  }
   TempDir dir;
-  demo::WriteDemoGame(dir.Path());
   ScriptedKeyboard keys;
   CountingSpeaker speaker;
   TitleLog log;
-  Console console(keys, speaker, log);
-  Editor ed(console, SystemFileSystem());
-  ed.directory = dir.Path();
-  console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
+  Console console{keys, speaker, log};
+  Editor ed{console, SystemFileSystem()};
+};
+
+TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
+  UnsavedRun run;
+  Editor& ed = run.ed;
 
   // Enter: a planet changes; F2: the treasury, then it is saved; Enter again: the planet is put back.
   // A change to the planets is announced, as the planet editor does.
@@ -50,7 +58,7 @@ TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
     e.console.WaitKey();
     WriteEmpireData(e.save);
   };
-  keys.Push({kEnter, kF2, 'x', kEnter, kEsc});
+  run.keys.Push({kEnter, kF2, 'x', kEnter, kEsc});
   EXPECT_THROW(StartUp(ed, "SAVE1.GAM", actions), KeysExhausted);
 
   const std::vector<std::string> titles = {
@@ -60,31 +68,24 @@ TEST(UnsavedState, TitleAndSignalNoteFollowEachChangeAndSave) {
       "edqsr - " + ed.saveFileName + " (unsaved: planets)",
       "edqsr - " + ed.saveFileName,
   };
-  EXPECT_EQ(log.titles, titles) << "set once per change, not once per key";
-  ASSERT_EQ(log.notes.size(), titles.size());
-  EXPECT_EQ(log.notes[0], "");
-  EXPECT_EQ(log.notes[2],
+  EXPECT_EQ(run.log.titles, titles) << "set once per change, not once per key";
+  ASSERT_EQ(run.log.notes.size(), titles.size());
+  EXPECT_EQ(run.log.notes[0], "");
+  EXPECT_EQ(run.log.notes[2],
             "edqsr: unsaved changes not written to " + ed.saveFileName + ": planets, treasury\n");
-  EXPECT_EQ(log.notes[4], "");
+  EXPECT_EQ(run.log.notes[4], "");
   EXPECT_EQ(UnsavedEndNote(ed), "");
 }
 
 // The planet editor's own changes: a command, its undo and redo, and the save.
 TEST(UnsavedState, TitleFollowsThePlanetEditorsCommandsUndoAndSave) {
-  TempDir dir;
-  demo::WriteDemoGame(dir.Path());
-  ScriptedKeyboard keys;
-  CountingSpeaker speaker;
-  TitleLog log;
-  Console console(keys, speaker, log);
-  Editor ed(console, SystemFileSystem());
-  ed.directory = dir.Path();
-  console.SetBeforeKey([&ed] { ShowUnsavedState(ed); });
+  UnsavedRun run;
+  Editor& ed = run.ed;
   // F2 raises the planet's type; Alt-U takes it back, Alt-R makes it again, Alt-S saves it.
-  keys.Push({kEnter, kDown, kF2, kDown, kAltU, kAltR, kUp, kAltS, kDown});
+  run.keys.Push({kEnter, kDown, kF2, kDown, kAltU, kAltR, kUp, kAltS, kDown});
   EXPECT_THROW(StartUp(ed, "SAVE1.GAM", EditorMenu()), KeysExhausted);
   const std::string clean = "edqsr - " + ed.saveFileName, changed = clean + " (unsaved: planets)";
-  EXPECT_EQ(log.titles, (std::vector<std::string>{clean, changed, clean, changed, clean}));
+  EXPECT_EQ(run.log.titles, (std::vector<std::string>{clean, changed, clean, changed, clean}));
 }
 
 }  // namespace
