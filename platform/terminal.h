@@ -15,6 +15,8 @@
 #include "platform/terminfo.h"
 #include "platform/text_screen.h"
 
+struct MouseReport;
+
 class Terminal : public Keyboard, public Speaker, public Presenter {
  public:
   // Raw mode, alternate screen, keyboard modes. Throws std::runtime_error if stdin or stdout is not a
@@ -79,6 +81,9 @@ class Terminal : public Keyboard, public Speaker, public Presenter {
   void ReadInput();
   // The next key; `text` when a field editor asks, where a Latin-1 letter is never read as an Alt key.
   KeyCode NextKey(bool text);
+  // A mouse report as the key to hand on, the cell of a click kept; 0 for none (a click off the text
+  // screen's rows or on a picture, anything while the too-small notice shows).
+  KeyCode MouseKey(const MouseReport& report);
 
   TerminalCaps caps_;
   KeyStrings keys_;  // the entry's key strings, before the built-in tables

@@ -592,12 +592,7 @@ KeyCode Terminal::NextKey(bool text) {
         if (m.status == MouseReport::kReport) {
           input_.erase(0, m.consumed);
           lastReadFrom_ = lastReadFrom_ > m.consumed ? lastReadFrom_ - m.consumed : 0;
-          const KeyCode key = KeyOfMouse(m);
-          if (key == kClick) {
-            clicked_ = ScreenCellOf(m, renderer_.View());
-            if (mode_ != ScreenMode::kText || clicked_.row == 0) continue;
-          }
-          if (key != 0 && !tooSmall_) return key;
+          if (const KeyCode key = MouseKey(m)) return key;
           continue;
         }
       }

@@ -1,6 +1,7 @@
 // Presenting through escape sequences, the same wherever the terminal or console takes them.
 #include <string>
 
+#include "platform/mouse_decoder.h"
 #include "platform/terminal.h"
 #include "platform/terminfo.h"
 
@@ -10,6 +11,15 @@ void Terminal::SetSize(int cols, int rows) {
   tooSmall_ = !ScreenFits(cols, rows);
   renderer_.SetViewRows(ViewRows(rows));
   renderer_.SetTerminalSize(cols, rows);
+}
+
+KeyCode Terminal::MouseKey(const MouseReport& report) {
+  const KeyCode key = KeyOfMouse(report);
+  if (key == kClick) {
+    clicked_ = ScreenCellOf(report, renderer_.View());
+    if (mode_ != ScreenMode::kText || clicked_.row == 0) return 0;
+  }
+  return tooSmall_ ? 0 : key;
 }
 
 bool Terminal::NoteFrame(ScreenMode mode, const TextScreen& text) {
