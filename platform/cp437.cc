@@ -42,20 +42,25 @@ constexpr std::array<char32_t, 256> kTable = {
 };
 // clang-format on
 
-std::string EncodeUtf8(char32_t cp) {
-  std::string out;
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-  return out;
+// Each glyph's UTF-8 bytes, worked out when the program is built: nothing to make at start-up.
+struct Utf8Glyph {
+  char bytes[3];
+  uint8_t size;
+};
+
+constexpr Utf8Glyph EncodeUtf8(char32_t cp) {
+  if (cp < 0x80) return {{static_cast<char>(cp), 0, 0}, 1};
+  if (cp < 0x800) return {{static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0}, 2};
+  return {{static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (cp & 0x3F))},
+          3};
 }
+
+constexpr std::array<Utf8Glyph, 256> kUtf8 = [] {
+  std::array<Utf8Glyph, 256> t{};
+  for (size_t i = 0; i < t.size(); ++i) t[i] = EncodeUtf8(kTable[i]);
+  return t;
+}();
 
 // clang-format off
 // ASCII stand-ins for codes 0-31 and 127-255, in code order.
@@ -82,7 +87,7 @@ std::array<std::string, 256> MakeAsciiTable() {
 const std::array<std::string, 256>& Utf8Table() {
   static const std::array<std::string, 256> table = [] {
     std::array<std::string, 256> t;
-    for (int i = 0; i < 256; ++i) t[i] = EncodeUtf8(kTable[i]);
+    for (size_t i = 0; i < t.size(); ++i) t[i].assign(kUtf8[i].bytes, kUtf8[i].size);
     return t;
   }();
   return table;
@@ -107,7 +112,10 @@ const std::string& Cp437ToUtf8(uint8_t byte) { return Utf8Table()[byte]; }
 std::string Cp437StringToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) out += Cp437ToUtf8(static_cast<uint8_t>(c));
+  for (char c : bytes) {
+    const Utf8Glyph& g = kUtf8[static_cast<uint8_t>(c)];
+    out.append(g.bytes, g.size);
+  }
   return out;
 }
 
