@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+namespace {
+constexpr std::array<Cell, TextScreen::kRows * TextScreen::kCols> kDefaultCells{};
+}  // namespace
+
+const std::array<Cell, TextScreen::kRows * TextScreen::kCols>& TextScreen::DefaultCells() {
+  return kDefaultCells;
+}
+
 TextScreen::TextScreen() { Cls(); }
 
 void TextScreen::Locate(int row, int col) {

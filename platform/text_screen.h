@@ -113,8 +113,11 @@ class TextScreen {
     const int fg = colorFg_ < 0 ? 0 : colorFg_, bg = colorBg_ < 0 ? 0 : colorBg_;
     return Cell{' ', static_cast<uint8_t>(fg % 16), static_cast<uint8_t>(bg % 8), (fg / 16) % 2 == 1};
   }
+  // A screen of default cells, copied whole: made cell by cell, 2,000 cells cost 12 k instructions at
+  // every start. Not inlined, so that the compiler does not turn the copy back into that loop.
+  [[gnu::noinline]] static const std::array<Cell, kRows * kCols>& DefaultCells();
 
-  std::array<Cell, kRows * kCols> cells_{};
+  std::array<Cell, kRows* kCols> cells_ = DefaultCells();
   int row_ = 1;
   int col_ = 1;  // kCols + 1 means "wrap before the next character"
   int colorFg_ = 15;
