@@ -134,25 +134,11 @@ std::string ReplayScript(int keys) {
 
 // ---- the program in this process ----
 
-class VectorKeyboard : public Keyboard {
- public:
-  explicit VectorKeyboard(std::vector<KeyCode> keys) : keys_(std::move(keys)) {}
-  KeyCode ReadKey() override {
-    if (next_ == keys_.size()) throw KeysExhausted();
-    return keys_[next_++];
-  }
-  size_t Read() const { return next_; }
-
- private:
-  std::vector<KeyCode> keys_;
-  size_t next_ = 0;
-};
-
 // Renders every frame as the terminal would and counts the bytes: bytes[0] is the first frame, bytes[k]
 // what the terminal receives after key k (1-based).
 class CountingSink : public Presenter {
  public:
-  CountingSink(const VectorKeyboard& keys, bool trueColour) : keys_(keys), renderer_(trueColour) {}
+  CountingSink(const ScriptedKeyboard& keys, bool trueColour) : keys_(keys), renderer_(trueColour) {}
   void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen&) override {
     if (mode != ScreenMode::kText) return;
     size_t n = renderer_.Render(text).size();
@@ -163,7 +149,7 @@ class CountingSink : public Presenter {
   std::vector<size_t> bytes;  // [0]: the first frame; [k]: after key k
 
  private:
-  const VectorKeyboard& keys_;
+  const ScriptedKeyboard& keys_;
   TextFrameRenderer renderer_;
 };
 
@@ -178,7 +164,7 @@ void RunProgram(Console& console, const std::string& save) {
 }
 
 std::vector<size_t> SinkBytes(const std::vector<KeyCode>& keys, const std::string& save, bool trueColour) {
-  VectorKeyboard keyboard(keys);
+  ScriptedKeyboard keyboard(keys);
   CountingSpeaker speaker;
   CountingSink sink(keyboard, trueColour);
   Console console(keyboard, speaker, sink);
@@ -378,7 +364,7 @@ std::unique_ptr<TerminalModel> Picture(ScreenMode mode, const TextScreen& text,
 // Every frame of a run as the terminal presenter would send it, with its limit.
 class FramePresenter : public Presenter {
  public:
-  FramePresenter(const VectorKeyboard& keys, const TerminalCaps& caps, bool withLimits)
+  FramePresenter(const ScriptedKeyboard& keys, const TerminalCaps& caps, bool withLimits)
       : keys_(keys),
         caps_(caps),
         text_(caps.trueColour),
@@ -423,7 +409,7 @@ class FramePresenter : public Presenter {
   size_t wrongCells = 0;
 
  private:
-  const VectorKeyboard& keys_;
+  const ScriptedKeyboard& keys_;
   TerminalCaps caps_;
   TextFrameRenderer text_;
   GraphicsFrameRenderer graphics_;
@@ -436,7 +422,7 @@ class FramePresenter : public Presenter {
 std::vector<FramePresenter::Frame> RunFrames(const std::vector<KeyCode>& keys, const std::string& save,
                                              const TerminalCaps& caps, bool withLimits,
                                              size_t* wrongCells = nullptr) {
-  VectorKeyboard keyboard(keys);
+  ScriptedKeyboard keyboard(keys);
   CountingSpeaker speaker;
   FramePresenter presenter(keyboard, caps, withLimits);
   Console console(keyboard, speaker, presenter);

@@ -34,19 +34,6 @@ uint64_t Mix(uint64_t h, const void* p, size_t n) {
 }
 constexpr uint64_t kHashStart = 1469598103934665603ull;
 
-class VectorKeyboard : public Keyboard {
- public:
-  explicit VectorKeyboard(std::vector<KeyCode> keys) : keys_(std::move(keys)) {}
-  KeyCode ReadKey() override {
-    if (next_ == keys_.size()) throw KeysExhausted();
-    return keys_[next_++];
-  }
-
- private:
-  std::vector<KeyCode> keys_;
-  size_t next_ = 0;
-};
-
 // Every frame's screen hashed, and rendered in six settings whose bytes are hashed.
 class HashSink : public Presenter {
  public:
@@ -112,7 +99,7 @@ int Walks(const std::string& dir, int first, int count, int length) {
       return 1;
     }
     if (chdir(work.c_str()) != 0) return 1;
-    VectorKeyboard keyboard(keys.keys);
+    ScriptedKeyboard keyboard(keys.keys);
     CountingSpeaker speaker;
     HashSink sink;
     int status = 0;

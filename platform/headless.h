@@ -40,6 +40,7 @@ class ScriptedKeyboard : public Keyboard {
   void Type(std::string_view text) {
     for (char c : text) keys_.push_back(static_cast<uint8_t>(c));
   }
+  size_t Read() const { return next_; }  // the keys handed out so far
   size_t Remaining() const { return keys_.size() - next_; }
   bool Exhausted() const { return exhausted_; }
 
