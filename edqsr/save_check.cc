@@ -20,9 +20,8 @@ const char kChangesKept[] = "Your changes are kept";
 const char kBackupChoice[] = "R=Try again  B=Save without the backup  Esc=Keep editing";
 const char kJournalChoice[] = "R=Try again  J=Save without the journal  Esc=Keep editing";
 const char kWithoutJournalWarning[] =
-    "Without the journal, a save cut off by a crash, a kill or a power cut can leave the saved game part "
-    "old, "
-    "part new, with only the backup to go back to.";
+    "Without the journal, a save cut off by a crash, a kill or a power cut can leave the saved game "
+    "part old, part new, with only the backup to go back to.";
 const char kWithoutJournalQuestion[] = "Save without the journal all the same (Y/N)?";
 const char kWriteAnewQuestion[] = "Write the game with your changes to a new file of that name (Y/N)?";
 

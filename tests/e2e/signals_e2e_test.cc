@@ -464,6 +464,17 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
     std::string_view ctrlZ;
   } places[] = {{{"Enter", "Down", "Down"}, "Owner=", "\x1a"},
                 {{"M-m", "Down"}, "Up/Down=Move Pointer", "\x1b[122;5u"}};
+  // `fg` at the shell: the same screen as before the stop, with the alternate screen and the cursor hidden.
+  const auto resumeShows = [&](const std::string& shown) {
+    tmux.Literal("clear; fg");
+    tmux.SendKeys({"Enter"});
+    std::string back;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
+      std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
+    EXPECT_EQ(PaneModes(tmux), "1 0");
+  };
   for (const auto& place : places) {
     SCOPED_TRACE(place.seen);
     tmux.SendKeys(place.keys);
@@ -473,14 +484,7 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
     SendBytes(tmux, place.ctrlZ);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     EXPECT_EQ(PaneModes(tmux), "0 1") << "the shell gets the main screen and the cursor";
-    tmux.Literal("clear; fg");
-    tmux.SendKeys({"Enter"});
-    std::string back;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
-      std::this_thread::sleep_for(milliseconds(50));
-    EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
-    EXPECT_EQ(PaneModes(tmux), "1 0");
+    resumeShows(shown);
   }
 
   // A read or a write of the terminal from the background stops the program as Ctrl-Z does.
@@ -490,14 +494,7 @@ TEST(Suspend, CtrlZThenFgBringsTheScreenBackAsItWas) {
     ASSERT_EQ(::kill(std::stoi(pid), sig), 0);
     ASSERT_TRUE(tmux.WaitFor("Stopped"));
     EXPECT_EQ(PaneModes(tmux), "0 1");
-    tmux.Literal("clear; fg");
-    tmux.SendKeys({"Enter"});
-    std::string back;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end && (back = Visible(tmux.CaptureWithEscapes())) != shown)
-      std::this_thread::sleep_for(milliseconds(50));
-    EXPECT_EQ(back, shown) << LinesThatDiffer(back, shown);
-    EXPECT_EQ(PaneModes(tmux), "1 0");
+    resumeShows(shown);
   }
 
   tmux.SendKeys({"Escape", "Escape", "Escape"});

@@ -87,6 +87,24 @@ TEST_F(SaveCheckTest, WithoutAPersonTheConflictEndsTheRun) {
   CloseSaveGame(ed.save);
 }
 
+// A demo save loaded by an interactive editor, with one planet byte changed.
+struct EditedSave {
+  EditedSave() {
+    dir.Write("S.GAM", original);
+    ed.savePath = dir.File("S.GAM");
+    ed.interactive = true;
+    LoadSaveGame(ed);
+    ed.save.planets[2][60] ^= 0xFF;
+  }
+  TempDir dir;
+  const demo::Bytes original = demo::DemoSaveGame(2);
+  ScriptedKeyboard keys;
+  CountingSpeaker speaker;
+  SeenPresenter presenter;
+  Console console{keys, speaker, presenter};
+  Editor ed{console, SystemFileSystem()};
+};
+
 // A backup or a journal that cannot be made drops no edit: the person tries again, saves without that side
 // file (the journal only after a second warning), or keeps editing with nothing written.
 TEST(SideFileFailure, TheEditsStayAndThePersonChoosesHowToGoOn) {
@@ -107,18 +125,11 @@ TEST(SideFileFailure, TheEditsStayAndThePersonChoosesHowToGoOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
-    const demo::Bytes original = demo::DemoSaveGame(2);
-    dir.Write("S.GAM", original);
-    ScriptedKeyboard keys;
-    CountingSpeaker speaker;
-    SeenPresenter presenter;
-    Console console{keys, speaker, presenter};
-    Editor ed{console, SystemFileSystem()};
-    ed.savePath = dir.File("S.GAM");
-    ed.interactive = true;
-    LoadSaveGame(ed);
-    ed.save.planets[2][60] ^= 0xFF;
+    EditedSave run;
+    TempDir& dir = run.dir;
+    const demo::Bytes& original = run.original;
+    ScriptedKeyboard& keys = run.keys;
+    Editor& ed = run.ed;
     const PlanetRecord edited = ed.save.planets[2];
     fsys::create_directory(dir.File(c.obstacle));
     if (c.obstacle == std::string("edqsr-backups")) {
@@ -145,18 +156,12 @@ TEST(SideFileFailure, TheEditsStayAndThePersonChoosesHowToGoOn) {
 TEST(SideFileFailure, ADeletedSaveCanBeWrittenAnew) {
   namespace fsys = std::filesystem;
   for (KeyCode answer : {KeyCode('y'), KeyCode('n')}) {
-    TempDir dir;
-    const demo::Bytes original = demo::DemoSaveGame(2);
-    dir.Write("S.GAM", original);
-    ScriptedKeyboard keys;
-    CountingSpeaker speaker;
-    SeenPresenter presenter;
-    Console console{keys, speaker, presenter};
-    Editor ed{console, SystemFileSystem()};
-    ed.savePath = dir.File("S.GAM");
-    ed.interactive = true;
-    LoadSaveGame(ed);
-    ed.save.planets[2][60] ^= 0xFF;
+    EditedSave run;
+    TempDir& dir = run.dir;
+    const demo::Bytes& original = run.original;
+    ScriptedKeyboard& keys = run.keys;
+    SeenPresenter& presenter = run.presenter;
+    Editor& ed = run.ed;
     fsys::remove(ed.savePath);
     if (fsys::exists(ed.savePath)) {  // a system that deletes an open file only once it is closed
       CloseSaveGame(ed.save);
