@@ -82,15 +82,8 @@ std::string MakeBackup(GameFile& save, int64_t size, int kept) {
     path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".bak";
     int r = 0;
     try {
-      r = WriteSideFile(fs, path + ".new", path, permissions, [&](GameFile& to) {
-        std::vector<uint8_t> chunk(1 << 16);
-        for (int64_t at = 0; at < size;) {
-          size_t k = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
-          save.ReadAt(at, chunk.data(), k);
-          to.WriteAt(at, chunk.data(), k);
-          at += static_cast<int64_t>(k);
-        }
-      });
+      r = WriteSideFile(fs, path + ".new", path, permissions,
+                        [&](GameFile& to) { CopyBytes(save, to, size); });
     } catch (const FileError& e) {
       throw FileError(path, e.Message());
     }

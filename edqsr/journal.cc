@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "edqsr/backups.h"
 #include "edqsr/save_layout.h"
 
 namespace {
@@ -116,12 +117,6 @@ uint32_t Crc32(std::span<const uint8_t> bytes) {
     for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
   }
   return ~crc;
-}
-
-Fingerprint Sha256(std::span<const uint8_t> bytes) {
-  Sha256State s;
-  s.Add(bytes.data(), bytes.size());
-  return s.Finish();
 }
 
 Fingerprint FingerprintOutside(GameFile& file, int64_t size, const std::vector<JournalRegion>& regions) {
@@ -286,7 +281,7 @@ std::string PlayBackJournal(FileSystem& fs, const std::string& savePath, Journal
                       "undoing a save that was cut off failed (" + e.Message() + "); " + save +
                           " may be damaged; the journal " + journalPath +
                           " is kept (the next start of edqsr tries again), and the backups are in " +
-                          DirectoryOf(savePath) + "/edqsr-backups");
+                          BackupFolder(savePath));
     }
     notice = "a save of " + save + " was cut off; " + save +
              " is as it was before that save: the changes of that save were not kept and must be made again";

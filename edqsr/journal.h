@@ -41,7 +41,6 @@ bool LooksLikeJournal(std::span<const uint8_t> bytes);
 
 // CRC-32 (the common polynomial 0xEDB88320), of the journal's bytes.
 uint32_t Crc32(std::span<const uint8_t> bytes);
-Fingerprint Sha256(std::span<const uint8_t> bytes);
 // The fingerprint of the first `size` bytes of a file, the regions' bytes left out.
 Fingerprint FingerprintOutside(GameFile& file, int64_t size, const std::vector<JournalRegion>& regions);
 

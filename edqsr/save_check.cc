@@ -134,7 +134,7 @@ bool SaveChecked(Editor& ed, const std::function<void()>& save) {
         continue;
       }
       KeyCode key = AskInBox(ed, conflict.Message(), kReloadQuestion);
-      if (key != 'Y' && key != 'y') return false;
+      if (!IsKey(key, 'Y')) return false;
       LoadSaveGame(ed);
       throw GameReloaded{};
     }

@@ -129,10 +129,8 @@ bool PlanetsDiffer(const SaveGame& game) {
 std::vector<std::string_view> Unsaved(const SaveGame& game, bool planetsDiffer) {
   std::vector<std::string_view> regions;
   if (planetsDiffer) regions.push_back("planets");
-  uint8_t reserves[4];
-  SetField(reserves, Field{0, 4}, game.planetaryReserves);
-  if (KnownDiffers(game, kReservesOffset, reserves)) regions.push_back("treasury");
-  if (KnownDiffers(game, kResearchOffset, game.researchRecord)) regions.push_back("research");
+  if (KnownDiffers(game, kTreasuryRegion.offset, ReservesRegion(game))) regions.push_back("treasury");
+  if (KnownDiffers(game, kResearchRegion.offset, game.researchRecord)) regions.push_back("research");
   return regions;
 }
 
@@ -163,15 +161,8 @@ void RecreateSaveFile(SaveGame& game) {
   const std::string path = old.Path();
   const int64_t size = game.identity.size;
   HoldEndingSignals hold;
-  int r = WriteSideFile(fs, path + ".new", path, old.Identity().permissions, [&](GameFile& to) {
-    std::vector<uint8_t> chunk(1 << 16);
-    for (int64_t at = 0; at < size;) {
-      size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
-      old.ReadAt(at, chunk.data(), n);
-      to.WriteAt(at, chunk.data(), n);
-      at += static_cast<int64_t>(n);
-    }
-  });
+  int r = WriteSideFile(fs, path + ".new", path, old.Identity().permissions,
+                        [&](GameFile& to) { CopyBytes(old, to, size); });
   if (r == -EEXIST) Conflict(old, "is there again (another file of that name)");
   auto fresh = std::make_unique<GameFile>(fs, path, FileSystem::Mode::kReadWrite);
   FileIdentity id = fresh->Identity();

@@ -1,6 +1,8 @@
 #include "edqsr/side_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 std::string Occupant(const FileIdentity& id) {
   if (id.link) return "a link";
@@ -37,4 +39,14 @@ int WriteSideFile(FileSystem& fs, const std::string& draft, const std::string& f
     throw;
   }
   return 0;
+}
+
+void CopyBytes(GameFile& from, GameFile& to, int64_t size) {
+  std::vector<uint8_t> chunk(1 << 16);
+  for (int64_t at = 0; at < size;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(size - at, static_cast<int64_t>(chunk.size())));
+    from.ReadAt(at, chunk.data(), n);
+    to.WriteAt(at, chunk.data(), n);
+    at += static_cast<int64_t>(n);
+  }
 }

@@ -16,3 +16,6 @@ std::string Occupant(const FileIdentity& id);
 // created or changed then). Throws FileError for any other failure, having removed what it created.
 int WriteSideFile(FileSystem& fs, const std::string& draft, const std::string& final, uint32_t permissions,
                   const std::function<void(GameFile&)>& fill);
+
+// The first `size` bytes of `from` written to `to` at the same places, a piece at a time.
+void CopyBytes(GameFile& from, GameFile& to, int64_t size);

@@ -636,14 +636,10 @@ void WriteChanges(EditableSave& save) {
   SaveGame& g = save.game;
   // One save of every changed region: one journal, all or nothing. A region left empty is not written.
   std::vector<uint8_t> planets, reserves, research, designs;
-  if (save.planetsChanged && g.planetCount > 0) {
-    planets.resize(static_cast<size_t>(g.planetCount) * kPlanetRecordSize);
-    for (int n = 1; n <= g.planetCount; ++n)
-      std::copy(g.planets[n].begin(), g.planets[n].end(), planets.begin() + g.planetPositions[n]);
-  }
+  if (save.planetsChanged) planets = PlanetRegion(g);
   if (save.empireChanged) {
-    reserves.resize(4);
-    SetField(std::span(reserves), Field{0, 4}, g.planetaryReserves);
+    const std::array<uint8_t, 4> r = ReservesRegion(g);
+    reserves.assign(r.begin(), r.end());
     research.assign(g.researchRecord.begin(), g.researchRecord.end());
   }
   if (std::find(save.designChanged.begin(), save.designChanged.end(), true) != save.designChanged.end()) {
@@ -652,5 +648,5 @@ void WriteChanges(EditableSave& save) {
   }
   WriteRegions(g, {Region{kPlanetTable.offset, planets}, Region{kTreasuryRegion.offset, reserves},
                    Region{kResearchRegion.offset, research}, Region{kDesignTable.offset, designs}});
-  if (!planets.empty()) g.lastRecordPosition = 1 + (g.planetCount - 1) * kPlanetRecordSize;
+  if (!planets.empty()) NotePlanetsWritten(g);
 }
