@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ class ScreenView {
   int Rows() const { return rows_; }
   // The screen row on window row `row` (1 to Rows()).
   int ScreenRow(int row) const { return screenRow_[size_t(row)]; }
+  // The screen rows shown, top to bottom.
+  std::span<const int8_t> ShownRows() const { return {screenRow_.data() + 1, size_t(rows_)}; }
   // The window row that shows screen row `row`; 0 where it is left out.
   int WindowRow(int row) const { return windowRow_[size_t(row)]; }
   bool operator==(const ScreenView&) const = default;

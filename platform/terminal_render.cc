@@ -379,7 +379,7 @@ bool TextFrameRenderer::Fits(const Pen& pen, const Cell& cell) {
 
 void TextFrameRenderer::FindChanges(const TextScreen& screen, const TextScreen& shown, bool known) {
   // Unchanged rows by one comparison each; only the others are looked at cell by cell.
-  for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_; row = view_.ScreenRow(++tr)) {
+  for (const int row : view_.ShownRows()) {
     const size_t r = size_t(row - 1);
     left_[r] = 0;
     const Cell* now = screen.Row(row);
@@ -438,7 +438,8 @@ bool TextFrameRenderer::EmitCells(std::string& frame, const TextScreen& screen, 
     Pen passPen{};
     if (grouped) {
       bool found = false;
-      for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_ && !found; row = view_.ScreenRow(++tr)) {
+      for (const int row : view_.ShownRows()) {
+        if (found) break;
         if (left[size_t(row - 1)] == 0) continue;
         const uint8_t* state = state_[size_t(row - 1)].data();
         for (int col = 1; col <= TextScreen::kCols; ++col) {
@@ -454,7 +455,8 @@ bool TextFrameRenderer::EmitCells(std::string& frame, const TextScreen& screen, 
       if (!found) break;
     }
     // Screen rows outside the view are not sent; `tr` is the terminal's row for screen row `row`.
-    for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_; row = view_.ScreenRow(++tr)) {
+    for (int tr = 1; tr <= view_.Rows(); ++tr) {
+      const int row = view_.ScreenRow(tr);
       int& rowLeft = left[size_t(row - 1)];
       if (rowLeft == 0) continue;
       const Cell* cells = screen.Row(row);
@@ -565,15 +567,16 @@ bool TextFrameRenderer::TryClearing(std::string& out, const TextScreen& screen,
   // Every glyph that is not a blank takes a byte at least after a clear: a screen with as many of them as
   // the frame has bytes is not worth the try (most screens stop this count in their first rows).
   size_t glyphs = 0;
-  for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_ && glyphs < out.size();
-       row = view_.ScreenRow(++tr))
+  for (const int row : view_.ShownRows()) {
+    if (glyphs >= out.size()) break;
     for (const Cell* c = screen.Row(row); c != screen.Row(row) + TextScreen::kCols; ++c)
       glyphs += !IsBlankGlyph(c->ch);
+  }
   if (glyphs >= out.size()) return false;
   // The commonest background, and the cells a clear in it would leave to draw: each takes a byte at
   // least, so where they are as many as the frame's bytes the clear cannot win.
   std::array<int, 8> count{};
-  for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_; row = view_.ScreenRow(++tr))
+  for (const int row : view_.ShownRows())
     for (const Cell* c = screen.Row(row); c != screen.Row(row) + TextScreen::kCols; ++c)
       count[IsBlankGlyph(c->ch) ? c->bg & 7 : 0] += IsBlankGlyph(c->ch);
   const int bg = int(std::max_element(count.begin(), count.end()) - count.begin());
@@ -647,7 +650,7 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
     atRow_ = rowBefore;
     atCol_ = colBefore;
     // The cells the first order sent are to be sent again in the second.
-    for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_; row = view_.ScreenRow(++tr)) {
+    for (const int row : view_.ShownRows()) {
       if (left_[size_t(row - 1)] == 0) continue;
       for (uint8_t& cell : state_[size_t(row - 1)])
         if (cell == kSent) cell = kToSend;
@@ -664,7 +667,7 @@ std::string TextFrameRenderer::Render(const TextScreen& screen) {
   }
   if (TryClearing(out, screen, penBefore, rowBefore, colBefore)) drew = true;
   // Every row in view now shows the screen.
-  for (int tr = 1, row = view_.ScreenRow(1); tr <= viewRows_; row = view_.ScreenRow(++tr))
+  for (const int row : view_.ShownRows())
     if (rowDiffers_[size_t(row - 1)]) shown_.SetRow(row, screen.Row(row));
   known_ = true;
 
