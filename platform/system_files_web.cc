@@ -105,14 +105,12 @@ class WebFs : public FileSystem {
     const FileIdentity& opened = at->second.identity;
     const int r = disk_.IdentifyHandle(handle, identity);
     if (r < 0 && r != -ENOENT) return r;
-    if (r == 0 && identity.device == opened.device && identity.file == opened.file) {
-      identity.size = Size(handle);
-      return identity.size < 0 ? static_cast<int>(identity.size) : 0;
-    }
     const long long size = Size(handle);
     if (size < 0) return static_cast<int>(size);
-    identity = opened;
-    identity.links = 0;
+    if (r != 0 || identity.device != opened.device || identity.file != opened.file) {
+      identity = opened;
+      identity.links = 0;
+    }
     identity.size = size;
     return 0;
   }
