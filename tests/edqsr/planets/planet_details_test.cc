@@ -121,6 +121,9 @@ TEST(PlanetPanel, OddValues) {
   fx.Set(1, pf::kDefenseShare, 32767);
   EXPECT_FALSE(fx.Run({}));
   EXPECT_EQ(fx.Row(24, 3, 18), "   TOTAL » %65534%");
+  fx.ed.save.lastRecordPosition = 2147483647;  // far too wide for its place
+  EXPECT_FALSE(fx.Run({}));
+  EXPECT_EQ(fx.Row(1, 1, 25), "[  1/  0] {% 214748E+04} ");
 }
 
 // A value too wide for its place runs past its line; the next planet's panel leaves none of it behind.
