@@ -1,6 +1,7 @@
 #include "edqsr/planets/planet_details.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -38,11 +39,25 @@ constexpr MaskRange kMaskRanges[] = {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-char ShownChar(uint8_t b) {
+constexpr char ShownChar(uint8_t b) {
   if (b == 0) return ' ';
   if (b == 7 || (b >= 9 && b <= 13) || (b >= 26 && b <= 31) || b == 255) return kDot;
   return static_cast<char>(b);
 }
+
+// A byte in the raw view: its two hexadecimal cells (dots for a zero) and its character.
+struct ByteCells {
+  char hex[2];
+  char shown;
+};
+constexpr std::array<ByteCells, 256> kByteCells = [] {
+  std::array<ByteCells, 256> cells{};
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    cells[byte] = {{b == 0 ? kDot : kHexDigits[b >> 4], b == 0 ? kDot : kHexDigits[b & 15]}, ShownChar(byte)};
+  }
+  return cells;
+}();
 
 int HexColumn(int k) { return 6 + 2 * (k - 1) + (k >= 9 ? 1 : 0); }
 int CharColumn(int k) { return 40 + k - 1; }
@@ -181,10 +196,10 @@ void DumpRecordBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
         *chars++ = ' ';
         continue;
       }
-      const uint8_t b = bytes[at];
-      *hex++ = b == 0 ? kDot : kHexDigits[b >> 4];
-      *hex++ = b == 0 ? kDot : kHexDigits[b & 15];
-      *chars++ = ShownChar(b);
+      const ByteCells& cells = kByteCells[bytes[at]];
+      *hex++ = cells.hex[0];
+      *hex++ = cells.hex[1];
+      *chars++ = cells.shown;
     }
     line[38] = kBar;
     line[55] = kBar;
@@ -197,19 +212,20 @@ void OverlayKnownBytes(TextScreen& screen, std::span<const uint8_t> bytes) {
   for (const MaskRange& r : kMaskRanges) {
     screen.Color(r.fg, r.bg);
     const Cell pen = screen.ColourCell(' ');
-    auto put = [&screen, pen](int at, int column, char ch) {
-      Cell c = pen;
-      c.ch = static_cast<uint8_t>(ch);
-      screen.At(at, column) = c;
-    };
     for (int b = r.first; b <= r.last && b < static_cast<int>(bytes.size()); ++b) {
       row = 2 + b / 16;
       const int k = b % 16 + 1;
       const uint8_t value = bytes[static_cast<size_t>(b)];
-      put(row, HexColumn(k), value == 0 ? ' ' : kHexDigits[value >> 4]);
-      put(row, HexColumn(k) + 1, value == 0 ? '0' : kHexDigits[value & 15]);
+      // The cells of one row, written through one reference (which counts as one change of the screen).
+      Cell* cells = &screen.At(row, 1);
+      Cell c = pen;
+      c.ch = static_cast<uint8_t>(value == 0 ? ' ' : kHexDigits[value >> 4]);
+      cells[HexColumn(k) - 1] = c;
+      c.ch = static_cast<uint8_t>(value == 0 ? '0' : kHexDigits[value & 15]);
+      cells[HexColumn(k)] = c;
       col = CharColumn(k);
-      put(row, col, ShownChar(value));
+      c.ch = static_cast<uint8_t>(ShownChar(value));
+      cells[col - 1] = c;
     }
   }
   // Where writing the last character would have left the write position.
