@@ -50,6 +50,14 @@ struct Editor {
   UndoHistory planetHistory;
   UndoHistory empireHistory;
   UndoHistory designHistory;
+  // What the window title and the signal note were last made from: the same again makes them the same.
+  struct TitleSource {
+    bool shown = false;
+    bool loaded = false;
+    std::string file;
+    std::vector<std::string_view> regions;
+  };
+  TitleSource titleSource;
   std::string shownTitle;            // the window title last set
   UnsavedPlanetsCheck unsavedCheck;  // the check before every key, kept from key to key
   // The key reference's screens whose keys Alt-H shows: those of the screen waiting for a key.

@@ -44,8 +44,15 @@ std::string WindowTitle(const Editor& ed) { return TitleOf(ed, Unsaved(ed)); }
 std::string UnsavedEndNote(const Editor& ed) { return NoteOf(ed, Unsaved(ed)); }
 
 void ShowUnsavedState(Editor& ed) {
-  const std::vector<std::string_view> regions =
-      GameLoaded(ed) ? UnsavedRegions(ed.save, ed.unsavedCheck) : std::vector<std::string_view>{};
+  const bool loaded = GameLoaded(ed);
+  std::vector<std::string_view> regions =
+      loaded ? UnsavedRegions(ed.save, ed.unsavedCheck) : std::vector<std::string_view>{};
+  // Asked before every key: the title is made again only when what it says may have changed.
+  Editor::TitleSource& source = ed.titleSource;
+  if (source.shown && source.loaded == loaded && source.regions == regions &&
+      (!loaded || source.file == ed.saveFileName))
+    return;
+  source = {true, loaded, loaded ? ed.saveFileName : std::string(), regions};
   const std::string title = TitleOf(ed, regions);
   if (title == ed.shownTitle) return;
   ed.shownTitle = title;
