@@ -2,7 +2,9 @@
 //   script N                   a key script: Enter, then N keys of moves, edits and sorts in the planet list
 //   sink DIR SAVE              the program in this process, its frames sent to a counting sink
 //   spawn RUNS DIR BIN ARGS..  wall time from exec to exit of a program, median and best of RUNS
-//   frames DIR SAVE            full repaints, typing and the star map's pointer, each against its limit
+//   frames DIR SAVE [show]     full repaints, typing and the star map's pointer, each against its limit
+//                              (show: the frames over their limit and the worst, with their bytes and
+//                              the limit's own)
 //   map DIR SAVE MODE DOWNS    the star map with DOWNS pointer moves, rendered (for callgrind)
 //   game DIR PLANETS           a demo game directory whose SAVE1.GAM has that many planets
 //   ptybytes DIR BIN SAVE COLS ROWS TC   bytes per frame in a terminal of that size, key to last byte
@@ -236,15 +238,44 @@ int Sink(const std::string& save) {
 
 // ---- frames against their limit ----
 
-// What a frame must send at the least: the cells that visibly change between two pictures (blanks by
-// background only), each run reached by the shortest cursor move, colours set only where they change
-// (one SGR with just the changed parameters), glyphs as UTF-8, blank runs as an erase where the terminal
-// erases in the background and that is shorter, and the cursor put back. A picture from nothing adds the
-// clear.
-size_t ColourLength(int colour) {
-  if (colour < 0x1000000) return 2;
-  return 5 + std::to_string((colour >> 16) & 255).size() + std::to_string((colour >> 8) & 255).size() +
-         std::to_string(colour & 255).size() + 2;
+// What a frame must send at the least, from the terminal as the frames before it left it (its cells, its
+// cursor and the colours in force): the cells that visibly change (blanks by background only), each run
+// reached by the shortest cursor move, colours set only where they change (one SGR with just the changed
+// parameters, each colour in its shortest exact form; a blank's sequence also carrying the colours of the
+// text after it), glyphs as UTF-8, blank runs as an erase where the terminal erases in the background and
+// that is shorter, and the cursor put back. From nothing every cell is written, after a reset of the
+// attributes in force. The limit's own bytes are played as a frame to check that they show the picture.
+
+// The entry of the 256-colour table that is exactly a direct colour, or -1. Entries 16-21 do not count:
+// themes redefine them.
+int Entry256(int colour) {
+  static constexpr int kLevel[6] = {0, 95, 135, 175, 215, 255};
+  auto level = [](int v) {
+    for (int i = 0; i < 6; ++i)
+      if (kLevel[i] == v) return i;
+    return -1;
+  };
+  const int r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
+  if (r == g && g == b && r >= 8 && r <= 238 && (r - 8) % 10 == 0) return 232 + (r - 8) / 10;
+  const int n =
+      level(r) < 0 || level(g) < 0 || level(b) < 0 ? -1 : 16 + 36 * level(r) + 6 * level(g) + level(b);
+  return n >= 22 ? n : -1;
+}
+
+// The shortest SGR parameters for a model colour (-1 the default, 0-15 in PC order, else direct: as its
+// entry of the 256-colour table where one is exactly it).
+std::string ColourParams(int colour, bool foreground) {
+  if (colour >= 0x1000000) {
+    const std::string direct = std::string(foreground ? "38;2;" : "48;2;") +
+                               std::to_string((colour >> 16) & 255) + ";" +
+                               std::to_string((colour >> 8) & 255) + ";" + std::to_string(colour & 255);
+    const int entry = Entry256(colour);
+    const std::string indexed = std::string(foreground ? "38;5;" : "48;5;") + std::to_string(entry);
+    return entry >= 0 && indexed.size() < direct.size() ? indexed : direct;
+  }
+  if (colour < 0) return foreground ? "39" : "49";
+  const int ansi = ((colour & 1) << 2) | (colour & 2) | ((colour & 4) >> 2);  // the model numbers as the PC
+  return std::to_string((foreground ? 30 : 40) + (colour >= 8 ? 60 : 0) + ansi);
 }
 
 bool BlankGlyph(const std::string& g) { return g == " " || g == "\xc2\xa0"; }
@@ -254,49 +285,92 @@ bool LooksSame(const ModelCell& a, const ModelCell& b) {
   return a == b;
 }
 
-size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, int cols, bool bce) {
-  size_t cost = before ? 0 : 4;  // the clear
-  // From the last picture the cursor is where it was; the colours in force are taken to be the first
-  // ones needed.
+// `form`, where given, receives the bytes the limit counts: a frame that shows `after` from `before`.
+size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, int cols, bool bce,
+             std::string* form = nullptr) {
+  // From nothing every cell is written, so no clear is needed (FullLimit weighs one).
+  std::string bytes;
+  size_t cost = 0;
+  // `before` is the terminal as the frames sent so far left it: its cursor and pen are where they are.
   int atRow = before ? before->CursorRow() : 0, atCol = before ? before->CursorCol() : 0;
-  bool penKnown = false, freePen = before != nullptr;
-  ModelCell pen;
+  bool penKnown = before != nullptr;
+  ModelCell pen = before ? before->Pen() : ModelCell{};
+  auto changed = [&](int r, int c) { return !(before && LooksSame(before->At(r, c), after.At(r, c))); };
+  // For a blank at (r, c): the next changed cell that is not a blank, where every changed cell up to it is
+  // a blank in the same background and it is in that background too; its colours can go in the blank's
+  // sequence.
+  auto textAfter = [&](int r, int c) -> const ModelCell* {
+    const int bg = after.At(r, c).bg;
+    for (int rr = r, cc = c + 1; rr <= rows; ++rr, cc = 1) {
+      for (; cc <= cols; ++cc) {
+        if (!changed(rr, cc)) continue;
+        const ModelCell& x = after.At(rr, cc);
+        if (x.bg != bg) return nullptr;
+        if (!BlankGlyph(x.glyph)) return &x;
+      }
+    }
+    return nullptr;
+  };
   for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= cols;) {
       const ModelCell& cell = after.At(r, c);
-      if (before && LooksSame(before->At(r, c), cell)) {
+      if (!changed(r, c)) {
         ++c;
         continue;
       }
       std::string move;
       AppendCursorMove(move, atRow, atCol, r, c);
       cost += move.size();
+      bytes += move;
       const bool blank = BlankGlyph(cell.glyph);
-      size_t params = 0, changes = 0;
-      if (!penKnown || pen.bg != cell.bg) params += ColourLength(cell.bg), ++changes;
-      if (!blank && (!penKnown || pen.fg != cell.fg)) params += ColourLength(cell.fg), ++changes;
-      if (!blank && penKnown && pen.blink != cell.blink) params += cell.blink ? 1 : 2, ++changes;
-      if (changes && !freePen) cost += 3 + params + (changes - 1);
-      freePen = false;
+      // From nothing the attributes in force are unknown (bold, underline, reverse...): the first
+      // colours come after a reset.
+      std::string params = penKnown ? "" : "0";
+      auto add = [&](const std::string& p) { params += (params.empty() ? "" : ";") + p; };
+      const bool newBg = !penKnown || pen.bg != cell.bg;
+      // A blank shows no foreground: where it needs a sequence anyway, that can set the text's after it.
+      const ModelCell* text = blank ? (newBg ? textAfter(r, c) : nullptr) : &cell;
+      if (text && (!penKnown || pen.fg != text->fg)) add(ColourParams(text->fg, true));
+      if (newBg) add(ColourParams(cell.bg, false));
+      if (text && penKnown && pen.blink != text->blink) add(text->blink ? "5" : "25");
+      if (!params.empty()) {
+        cost += 3 + params.size();
+        bytes += "\x1b[" + params + "m";
+      }
       pen.bg = cell.bg;
-      if (!blank) pen.fg = cell.fg, pen.blink = cell.blink;
+      if (text) pen.fg = text->fg, pen.blink = text->blink;
       penKnown = true;
       if (blank) {
         // The run goes on over blanks that are already right, up to its last changed cell.
         int end = c, last = c;
         for (; end <= cols && BlankGlyph(after.At(r, end).glyph) && after.At(r, end).bg == cell.bg; ++end)
-          if (!(before && LooksSame(before->At(r, end), after.At(r, end)))) last = end;
+          if (changed(r, end)) last = end;
         end = last + 1;
         const size_t n = size_t(end - c);
-        size_t erase = 3 + (n > 1 ? std::to_string(n).size() : 0);
-        if (end <= cols) erase += 4;  // and a move past it
-        cost += bce ? std::min(n, erase) : n;
+        // An erase leaves the cursor where it is: against the spaces it costs the longer move on to the
+        // next changed cell of the row, if any.
+        int next = end;
+        while (next <= cols && !changed(r, next)) ++next;
+        std::string erase = "\x1b[" + (n > 1 ? std::to_string(n) : std::string()) + "X", onward, past;
+        if (next <= cols) {
+          AppendCursorMove(onward, r, c, r, next);
+          AppendCursorMove(past, r, end, r, next);
+        }
+        const bool erases = bce && erase.size() + onward.size() < n + past.size();
+        if (erases) {
+          bytes += erase;
+          cost += erase.size();
+        } else {
+          bytes.append(n, ' ');
+          cost += n;
+        }
         atRow = r;
-        atCol = end > cols ? 0 : end;
+        atCol = erases ? c : end > cols ? 0 : end;
         c = end;
         continue;
       }
       cost += cell.glyph.size();
+      bytes += cell.glyph;
       atRow = r;
       atCol = c == cols ? 0 : c + 1;
       ++c;
@@ -306,18 +380,21 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
     std::string move;
     AppendCursorMove(move, atRow, atCol, after.CursorRow(), after.CursorCol());
     cost += move.size();
+    bytes += move;
   }
   // The cursor shown or hidden (from nothing its state is unknown), and a shown one given its shape.
-  if (!before || before->CursorVisible() != after.CursorVisible()) cost += 6;
-  if (after.CursorVisible() && (!before || !before->CursorVisible())) cost += 5;
+  if (after.CursorVisible() && (!before || !before->CursorVisible())) cost += 5, bytes += "\x1b[4 q";
+  if (!before || before->CursorVisible() != after.CursorVisible())
+    cost += 6, bytes += after.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+  if (form) *form = std::move(bytes);
   return cost;
 }
 
 // The full limit: the cells that changed as above, or, where the terminal is exactly the screen's size
 // and erases in the background, a clear in the commonest background and the cells that differ from it.
 size_t FullLimit(const TerminalModel* before, const TerminalModel& after, int rows, int cols, bool bce,
-                 bool exactSize) {
-  size_t limit = Limit(before, after, rows, cols, bce);
+                 bool exactSize, std::string* form = nullptr) {
+  size_t limit = Limit(before, after, rows, cols, bce, form);
   if (!bce || !exactSize) return limit;
   std::map<int, int> blanks;
   for (int r = 1; r <= rows; ++r)
@@ -327,23 +404,23 @@ size_t FullLimit(const TerminalModel* before, const TerminalModel& after, int ro
   const int bg = std::max_element(blanks.begin(), blanks.end(), [](auto& a, auto& b) {
                    return a.second < b.second;
                  })->first;
-  std::string sgr = "0";
-  if (bg >= 0x1000000) {
-    sgr = "48;2;" + std::to_string((bg >> 16) & 255) + ";" + std::to_string((bg >> 8) & 255) + ";" +
-          std::to_string(bg & 255);
-  } else if (bg >= 0) {
-    const int ansi = ((bg & 1) << 2) | (bg & 2) | ((bg & 4) >> 2);  // the model numbers colours as the PC
-    sgr = (bg < 8 ? "4" : "10") + std::to_string(ansi);
-  }
+  const std::string sgr = bg < 0 ? "0" : (before ? "" : "0;") + ColourParams(bg, false);
   TerminalModel cleared(cols, rows, true);
+  if (before) cleared.SetPen(before->Pen());
   cleared.Play("\x1b[" + sgr + "m\x1b[2J");
   if (before)
     cleared.Play("\x1b[" + std::to_string(before->CursorRow()) + ";" + std::to_string(before->CursorCol()) +
                  "H" + (before->CursorVisible() ? "\x1b[?25h" : "\x1b[?25l"));
   // The colour for the clear, and the clear.
-  size_t viaClear = 3 + ColourLength(bg) + 4 + Limit(&cleared, after, rows, cols, bce);
+  std::string clearedForm;
+  size_t viaClear = 3 + sgr.size() + 4 + Limit(&cleared, after, rows, cols, bce, &clearedForm);
+  clearedForm = "\x1b[" + sgr + "m\x1b[2J" + clearedForm;
   // From nothing the cursor's state is unknown: showing or hiding it always counts.
-  if (!before && cleared.CursorVisible() == after.CursorVisible()) viaClear += 6;
+  if (!before && cleared.CursorVisible() == after.CursorVisible()) {
+    viaClear += 6;
+    clearedForm += after.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+  }
+  if (viaClear < limit && form) *form = std::move(clearedForm);
   return std::min(limit, viaClear);
 }
 
@@ -356,7 +433,8 @@ std::unique_ptr<TerminalModel> Picture(ScreenMode mode, const TextScreen& text,
     TextFrameRenderer r(caps.trueColour);
     model->Play(r.Render(text));
   } else {
-    model->Play(RenderGraphicsFrame(graphics, caps));
+    // The presenter hides the cursor on the way into the picture.
+    model->Play("\x1b[?25l" + RenderGraphicsFrame(graphics, caps));
   }
   return model;
 }
@@ -364,8 +442,10 @@ std::unique_ptr<TerminalModel> Picture(ScreenMode mode, const TextScreen& text,
 // Every frame of a run as the terminal presenter would send it, with its limit.
 class FramePresenter : public Presenter {
  public:
-  FramePresenter(const ScriptedKeyboard& keys, const TerminalCaps& caps, bool withLimits)
+  FramePresenter(const ScriptedKeyboard& keys, const TerminalCaps& caps, bool withLimits,
+                 bool keepBytes = false)
       : keys_(keys),
+        keepBytes_(keepBytes),
         caps_(caps),
         text_(caps.trueColour),
         limits_(withLimits),
@@ -377,6 +457,7 @@ class FramePresenter : public Presenter {
     size_t key;  // keys read before it
     ScreenMode mode;
     size_t bytes, limit;
+    std::string sent, form;  // where kept: the bytes sent and the limit's own
   };
   void Present(ScreenMode mode, const TextScreen& text, const GraphicsScreen& graphics) override {
     const bool changed = mode != mode_;
@@ -387,16 +468,30 @@ class FramePresenter : public Presenter {
       out = text_.Render(text);
     } else {
       if (changed) graphics_.Invalidate();
-      out = graphics_.Render(graphics, caps_);
+      // As the terminal presenter sends it: the cursor hidden on the way in.
+      out = (changed ? "\x1b[?25l" : "") + graphics_.Render(graphics, caps_);
     }
     size_t limit = 0;
+    std::string form;
     if (limits_) {
       auto picture = Picture(mode, text, graphics, caps_);
-      limit = FullLimit(changed ? nullptr : last_.get(), *picture, caps_.rows, caps_.cols,
-                        caps_.erasesInBackground, mode == ScreenMode::kText);
+      // From the terminal as the frames so far left it (its cells are those of the last picture).
+      const bool fromNothing = changed || !last_;
+      limit = FullLimit(fromNothing ? nullptr : &shown_, *picture, caps_.rows, caps_.cols,
+                        caps_.erasesInBackground, mode == ScreenMode::kText, &form);
+      // The limit's own bytes are a frame too: from the same terminal they must show the same picture.
+      TerminalModel viaLimit = shown_;
+      viaLimit.Play(form);
+      bool right = viaLimit.CursorVisible() == picture->CursorVisible() &&
+                   (!picture->CursorVisible() || (viaLimit.CursorRow() == picture->CursorRow() &&
+                                                  viaLimit.CursorCol() == picture->CursorCol()));
+      for (int r = 1; r <= caps_.rows; ++r)
+        for (int c = 1; c <= caps_.cols; ++c)
+          right = right && LooksSame(viaLimit.At(r, c), picture->At(r, c));
+      limitsShownWrong += !right;
       last_ = std::move(picture);
     }
-    frames.push_back({keys_.Read(), mode, out.size(), limit});
+    frames.push_back({keys_.Read(), mode, out.size(), limit, keepBytes_ ? out : "", keepBytes_ ? form : ""});
     if (limits_) {
       // The frames played one after another show what a complete frame shows.
       shown_.Play(out);
@@ -407,9 +502,11 @@ class FramePresenter : public Presenter {
   void Pause(int) override {}
   std::vector<Frame> frames;
   size_t wrongCells = 0;
+  size_t limitsShownWrong = 0;  // frames whose limit's own bytes would show something else
 
  private:
   const ScriptedKeyboard& keys_;
+  bool keepBytes_;
   TerminalCaps caps_;
   TextFrameRenderer text_;
   GraphicsFrameRenderer graphics_;
@@ -421,21 +518,24 @@ class FramePresenter : public Presenter {
 
 std::vector<FramePresenter::Frame> RunFrames(const std::vector<KeyCode>& keys, const std::string& save,
                                              const TerminalCaps& caps, bool withLimits,
-                                             size_t* wrongCells = nullptr) {
+                                             size_t* wrongCells = nullptr, bool keepBytes = false,
+                                             size_t* limitsWrong = nullptr) {
   ScriptedKeyboard keyboard(keys);
   CountingSpeaker speaker;
-  FramePresenter presenter(keyboard, caps, withLimits);
+  FramePresenter presenter(keyboard, caps, withLimits, keepBytes);
   Console console(keyboard, speaker, presenter);
   RunProgram(console, save);
   if (wrongCells) *wrongCells = presenter.wrongCells;
+  if (limitsWrong) *limitsWrong += presenter.limitsShownWrong;
   return presenter.frames;
 }
 
 // The frame that answers key k (the last one presented before key k + 1 was read).
 FramePresenter::Frame After(const std::vector<FramePresenter::Frame>& frames, size_t k) {
-  FramePresenter::Frame f{k, ScreenMode::kText, 0, 0};
+  FramePresenter::Frame f{k, ScreenMode::kText, 0, 0, "", ""};
   for (const auto& x : frames)
-    if (x.key == k) f.bytes += x.bytes, f.limit += x.limit, f.mode = x.mode;
+    if (x.key == k)
+      f.bytes += x.bytes, f.limit += x.limit, f.mode = x.mode, f.sent += x.sent, f.form += x.form;
   return f;
 }
 
@@ -452,7 +552,29 @@ std::vector<KeyCode> TourKeys(size_t& typedFrom, size_t& mapAt) {
   return keys;
 }
 
-int Frames(const std::string& save) {
+// Bytes for reading: controls escaped, UTF-8 as it is.
+std::string Readable(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 0x1b) {
+      out += "\\e";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// `show`: the frames over their limit and the worst, their bytes and the limit's own, for reading.
+int Frames(const std::string& save, bool show) {
   size_t typedFrom = 0, mapAt = 0;
   const std::vector<KeyCode> keys = TourKeys(typedFrom, mapAt);
   auto ratio = [](size_t bytes, size_t limit) { return limit ? double(bytes) / double(limit) : 0.0; };
@@ -501,21 +623,35 @@ int Frames(const std::string& save) {
         struct Worst {
           double ratio = 0;
           size_t bytes = 0, limit = 0;
+          std::string sent, form, where;
         } worst[2];
-        size_t count = 0;
+        size_t count = 0, limitsWrong = 0;
         for (const std::vector<KeyCode>* list : {&keys, &walk}) {
-          const auto f = RunFrames(*list, save, caps, true);
+          const auto f = RunFrames(*list, save, caps, true, nullptr, show, &limitsWrong);
           for (size_t k = 0; k <= list->size(); ++k) {
             const auto x = After(f, k);
             if (x.bytes == 0) continue;
             ++count;
             const double r = x.limit ? double(x.bytes) / double(x.limit) : 99;
+            if (show && x.bytes > x.limit)
+              std::printf("# over: %s %s key %zu: %zu B for %zu\n#   sent  %s\n#   limit %s\n",
+                          (std::string(bce ? "bce" : "nobce") + (tc ? " tc" : "")).c_str(),
+                          list == &keys ? "tour" : "walk", k, x.bytes, x.limit, Readable(x.sent).c_str(),
+                          Readable(x.form).c_str());
             Worst& w = worst[x.mode == ScreenMode::kGraphics];
-            if (r > w.ratio) w = {r, x.bytes, x.limit};
+            if (r > w.ratio)
+              w = {r,       x.bytes,
+                   x.limit, x.sent,
+                   x.form,  std::string(list == &keys ? "tour" : "walk") + " key " + std::to_string(k)};
           }
         }
         const std::string p = std::string("frames_") + (bce ? "bce" : "nobce") + (tc ? "_truecolour" : "");
-        std::printf("%s_frames=%zu\n", p.c_str(), count);
+        if (show)
+          for (int g = 0; g < 2; ++g)
+            std::printf("# %s worst %s frame (%s): %zu B for %zu\n#   sent  %s\n#   limit %s\n", p.c_str(),
+                        g ? "map" : "text", worst[g].where.c_str(), worst[g].bytes, worst[g].limit,
+                        Readable(worst[g].sent).c_str(), Readable(worst[g].form).c_str());
+        std::printf("%s_frames=%zu\n%s_limits_shown_wrong=%zu\n", p.c_str(), count, p.c_str(), limitsWrong);
         for (int g = 0; g < 2; ++g)
           std::printf("%s_worst_%s_ratio=%.2f\n%s_worst_%s_bytes=%zu\n%s_worst_%s_limit=%zu\n", p.c_str(),
                       g ? "map" : "text", worst[g].ratio, p.c_str(), g ? "map" : "text", worst[g].bytes,
@@ -965,7 +1101,7 @@ int main(int argc, char** argv) {
       std::perror(argv[2]);
       return 1;
     }
-    if (what == "frames") return Frames(argv[3]);
+    if (what == "frames") return Frames(argv[3], argc == 5 && std::string(argv[4]) == "show");
     if (argc == 6) return MapRun(argv[3], argv[4], std::atoi(argv[5]));
   }
   if (what == "game" && argc == 4) return MakeGame(argv[2], std::atoi(argv[3]));

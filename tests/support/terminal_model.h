@@ -25,6 +25,9 @@ class TerminalModel {
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_ > cols_ ? cols_ : col_; }
   bool CursorVisible() const { return visible_; }
+  // The colours and attributes the next glyph is written in (its glyph unused).
+  const ModelCell& Pen() const { return pen_; }
+  void SetPen(const ModelCell& pen) { pen_ = pen; }
   // Anything the model did not understand, for the test to show.
   const std::string& Unknown() const { return unknown_; }
 
