@@ -58,9 +58,8 @@ void SetColours(std::string& out, int fg, int bg, const TerminalCaps& caps) {
     return;
   }
   if (caps.trueColour) {
-    const Rgb& f = kVgaPalette[fg];
     const Rgb& b = kVgaPalette[bg];
-    out += "38;2;" + std::to_string(f.r) + ';' + std::to_string(f.g) + ';' + std::to_string(f.b);
+    out += SgrForeground(fg, true);  // white as its 256-colour entry, the shorter
     out += ";48;2;" + std::to_string(b.r) + ';' + std::to_string(b.g) + ';' + std::to_string(b.b);
   } else {
     AppendNumber(out, (fg >= 8 ? 90 : 30) + ansi(fg));
@@ -291,7 +290,8 @@ std::string RenderGlyphs(const GraphicsScreen& screen, const TerminalCaps& caps,
   int atRow = 0, atCol = 0;  // 0: unknown
   for (int r = 0; r < grid.rows; ++r) {
     if (!clear) {
-      MoveTo(out, r + 1, 1);
+      // The shortest way to the row's start: after the row above, a line feed and a carriage return.
+      AppendCursorMove(out, atRow, atCol, r + 1, 1);
       atRow = r + 1;
       atCol = 1;
     }
