@@ -11,16 +11,17 @@ using Piece = FieldTemplate::Piece;
 
 bool IsField(const Piece& p) { return p.kind != Piece::Kind::kLiteral; }
 
-// A line is made in a buffer here and appended to its string a buffer at a time.
+// A line is made in a buffer here and handed on a buffer at a time: appended to a string, or printed.
 class LineOut {
  public:
-  explicit LineOut(std::string& out) : out_(out) {}
+  using Sink = void (*)(void* to, const char* bytes, size_t n);
+  LineOut(Sink sink, void* to) : sink_(sink), to_(to) {}
   LineOut(const LineOut&) = delete;
   LineOut& operator=(const LineOut&) = delete;
   void Put(const char* bytes, size_t n) {
     if (used_ + n > sizeof buffer_) {
       Flush();
-      if (n > sizeof buffer_) return void(out_.append(bytes, n));
+      if (n > sizeof buffer_) return sink_(to_, bytes, n);
     }
     std::memcpy(buffer_ + used_, bytes, n);
     used_ += n;
@@ -30,15 +31,22 @@ class LineOut {
     buffer_[used_++] = c;
   }
   void Fill(size_t n, char c) {
-    for (; n > 0; --n) Put(c);
+    while (n > 0) {
+      if (used_ == sizeof buffer_) Flush();
+      const size_t k = std::min(n, sizeof buffer_ - used_);
+      std::memset(buffer_ + used_, c, k);
+      used_ += k;
+      n -= k;
+    }
   }
   void Flush() {
-    out_.append(buffer_, used_);
+    if (used_ > 0) sink_(to_, buffer_, used_);
     used_ = 0;
   }
 
  private:
-  std::string& out_;
+  Sink sink_;
+  void* to_;
   char buffer_[128];
   size_t used_ = 0;
 };
@@ -131,20 +139,27 @@ void AppendNumber(LineOut& out, int64_t v, const Piece& field) {
   if (field.trailingSign) out.Put(v < 0 ? '-' : ' ');
 }
 
-void AppendText(LineOut& out, const std::string& s, int width) {
+void AppendText(LineOut& out, std::string_view s, int width) {
   const size_t w = static_cast<size_t>(width);
   out.Put(s.data(), std::min(s.size(), w));
   if (s.size() < w) out.Fill(w - s.size(), ' ');
 }
 
+// The value's text, for a value that is not a number.
+std::string_view TextOf(const FieldValue& value) {
+  if (const std::string_view* view = std::get_if<std::string_view>(&value.value)) return *view;
+  return std::get<std::string>(value.value);
+}
+
 void AppendValue(LineOut& out, const FieldValue& value, const Piece& field) {
+  const int64_t* number = std::get_if<int64_t>(&value.value);
   if (field.kind == Piece::Kind::kNumber) {
-    if (const int64_t* n = std::get_if<int64_t>(&value.value)) return AppendNumber(out, *n, field);
+    if (number) return AppendNumber(out, *number, field);
     // Never paired so by the program: keep the text within the field's positions.
-    return AppendText(out, std::get<std::string>(value.value), field.width + (field.trailingSign ? 1 : 0));
+    return AppendText(out, TextOf(value), field.width + (field.trailingSign ? 1 : 0));
   }
-  if (const std::string* s = std::get_if<std::string>(&value.value)) return AppendText(out, *s, field.width);
-  AppendText(out, std::to_string(std::get<int64_t>(value.value)), field.width);
+  if (!number) return AppendText(out, TextOf(value), field.width);
+  AppendText(out, std::to_string(*number), field.width);
 }
 
 }  // namespace
@@ -189,6 +204,15 @@ FieldTemplate::FieldTemplate(std::string_view text) {
       ++i;
     }
   }
+  for (size_t k = 0; k < pieces_.size(); ++k) {
+    const Piece& piece = pieces_[k];
+    if (piece.kind == Piece::Kind::kLiteral) {
+      blankLine_ += piece.literal;
+      continue;
+    }
+    slots_.push_back({k, blankLine_.size()});
+    blankLine_.append(size_t(piece.width + (piece.kind == Piece::Kind::kNumber && piece.trailingSign)), ' ');
+  }
 }
 
 std::string FieldTemplate::Format(std::span<const FieldValue> values) const {
@@ -197,8 +221,59 @@ std::string FieldTemplate::Format(std::span<const FieldValue> values) const {
   return out;
 }
 
-void FieldTemplate::AppendTo(std::string& to, std::span<const FieldValue> values) const {
-  LineOut out(to);
+namespace {
+
+// A value written over its field's blanks in a laid-out line, as AppendValue would make it; false for a
+// number too wide for its positions (it takes more than the field then).
+bool WriteInPlace(char* at, const FieldValue& value, const Piece& field) {
+  const int64_t* number = std::get_if<int64_t>(&value.value);
+  if (field.kind == Piece::Kind::kNumber && number) {
+    const int64_t v = *number;
+    const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char digits[24];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    const bool leadingMinus = v < 0 && !field.trailingSign;
+    const int n = count + (field.separators ? (count - 1) / 3 : 0) + (leadingMinus ? 1 : 0);
+    if (n > field.width) return false;
+    char* to = at + (field.width - n);
+    if (leadingMinus) *to++ = '-';
+    for (int i = 0; i < count; ++i) {
+      if (field.separators && i > 0 && (count - i) % 3 == 0) *to++ = ',';
+      *to++ = digits[i];
+    }
+    if (field.trailingSign && v < 0) *to = '-';
+    return true;
+  }
+  // A text takes its field's positions, cut there or ending in the line's blanks.
+  const size_t width = size_t(field.width + (field.kind == Piece::Kind::kNumber && field.trailingSign));
+  std::string numberText;
+  std::string_view text;
+  if (number) {
+    numberText = std::to_string(*number);
+    text = numberText;
+  } else {
+    text = TextOf(value);
+  }
+  std::memcpy(at, text.data(), std::min(text.size(), width));
+  return true;
+}
+
+// Lines laid out in place up to this length.
+constexpr size_t kLaidOutLine = 160;
+
+}  // namespace
+
+template <class Out>
+void FieldTemplate::Compose(Out& out, std::span<const FieldValue> values) const {
+  // A value for every field: the blank line with the values written in, unless a number is too wide.
+  if (!slots_.empty() && values.size() == slots_.size() && blankLine_.size() <= kLaidOutLine) {
+    char line[kLaidOutLine];
+    std::memcpy(line, blankLine_.data(), blankLine_.size());
+    bool fits = true;
+    for (size_t f = 0; f < slots_.size() && fits; ++f)
+      fits = WriteInPlace(line + slots_[f].at, values[f], pieces_[slots_[f].piece]);
+    if (fits) return out.Put(line, blankLine_.size());
+  }
   size_t firstField = 0;
   while (firstField < pieces_.size() && !IsField(pieces_[firstField])) ++firstField;
   auto writeLiteralsFrom = [&](size_t i) {
@@ -207,7 +282,7 @@ void FieldTemplate::AppendTo(std::string& to, std::span<const FieldValue> values
     return i;
   };
   writeLiteralsFrom(0);
-  if (firstField == pieces_.size()) return out.Flush();  // no field takes a value
+  if (firstField == pieces_.size()) return;  // no field takes a value
 
   size_t next = firstField;
   for (const FieldValue& value : values) {
@@ -215,10 +290,23 @@ void FieldTemplate::AppendTo(std::string& to, std::span<const FieldValue> values
     AppendValue(out, value, pieces_[next]);
     next = writeLiteralsFrom(next + 1);
   }
+}
+
+void FieldTemplate::AppendTo(std::string& to, std::span<const FieldValue> values) const {
+  LineOut out(
+      [](void* text, const char* bytes, size_t n) { static_cast<std::string*>(text)->append(bytes, n); },
+      &to);
+  Compose(out, values);
   out.Flush();
 }
 
 void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,
                  bool lineEnd) {
-  screen.Print(tmpl.Format(values), lineEnd);
+  // Printed a buffer at a time: the same cells as the whole text printed at once, without making it.
+  LineOut out([](void* to, const char* bytes,
+                 size_t n) { static_cast<TextScreen*>(to)->Print(std::string_view(bytes, n)); },
+              &screen);
+  tmpl.Compose(out, values);
+  out.Flush();
+  if (lineEnd) screen.LineEnd();
 }

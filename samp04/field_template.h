@@ -11,6 +11,12 @@
 
 #include "platform/text_screen.h"
 
+// A CP437 text for a field that is not copied: it must outlive the values' use, as a table's entry or a
+// local of the line being written does.
+struct FieldText {
+  std::string_view text;
+};
+
 // One value for a field: a number (16- or 32-bit, held as 64-bit) or a CP437 text.
 struct FieldValue {
   FieldValue(int v) : value(static_cast<int64_t>(v)) {}
@@ -19,7 +25,8 @@ struct FieldValue {
   FieldValue(std::string v) : value(std::move(v)) {}
   FieldValue(std::string_view v) : value(std::string(v)) {}
   FieldValue(const char* v) : value(std::string(v)) {}
-  std::variant<int64_t, std::string> value;
+  FieldValue(FieldText v) : value(v.text) {}
+  std::variant<int64_t, std::string, std::string_view> value;
 };
 
 class FieldTemplate {
@@ -44,7 +51,20 @@ class FieldTemplate {
   const std::vector<Piece>& Pieces() const { return pieces_; }
 
  private:
+  friend void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,
+                          bool lineEnd);
+  // The text for the values, put to `out` a piece at a time.
+  template <class Out>
+  void Compose(Out& out, std::span<const FieldValue> values) const;
+
   std::vector<Piece> pieces_;
+  // The whole line with every field blank, and each field's piece and where it starts in the line: a value
+  // for every field, each fitting its positions, is written into a copy of it.
+  struct Slot {
+    size_t piece, at;
+  };
+  std::string blankLine_;
+  std::vector<Slot> slots_;
 };
 
 // Writes the formatted values at the cursor in the current colours, then ends the line if asked.

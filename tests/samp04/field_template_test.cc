@@ -12,8 +12,8 @@ struct Case {
   const char* expected;  // UTF-8
 };
 
-TEST(FieldTemplate, FormatsEveryKindOfField) {
-  const Case cases[] = {
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
       // Number fields right-align; a leading minus takes a position.
       {"###", {5}, "  5"},
       {"###", {0}, "  0"},
@@ -66,8 +66,18 @@ TEST(FieldTemplate, FormatsEveryKindOfField) {
       {"<###>", {1, 2}, "<  1><  2>"},
       // A template without fields writes its text once, whatever the values.
       {"plain", {1, 2}, "plain"},
+      // A text in a number field and a number in a text field keep to the field's positions.
+      {"[###-]", {"abcdefg"}, "[abcd]"},
+      {"[\\  \\]", {123456}, "[1234]"},
+      {"[\\  \\]", {-7}, "[-7  ]"},
+      // A text that is not copied.
+      {"\\  \\|###", {FieldText{"xyz"}, 9}, "xyz |  9"},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+TEST(FieldTemplate, FormatsEveryKindOfField) {
+  for (const Case& c : Cases()) {
     FieldTemplate t(Cp(c.tmpl));
     EXPECT_EQ(Cp437StringToUtf8(t.Format(c.values)), c.expected) << "template " << c.tmpl;
   }
@@ -101,6 +111,22 @@ TEST(WriteFields, WritesAtTheCursorInTheCurrentColours) {
   EXPECT_EQ(s.At(5, 20).ch, '7');
   EXPECT_EQ(s.CursorRow(), 6);
   EXPECT_EQ(s.CursorCol(), 1);
+}
+
+TEST(WriteFields, ShowsWhatFormatMakesAcrossTheLineEnd) {
+  for (const Case& c : Cases()) {
+    FieldTemplate t(Cp(c.tmpl));
+    const std::string text = t.Format(c.values);
+    TextScreen s;
+    s.Locate(2, 61);
+    WriteFields(s, t, c.values, true);
+    const std::string shown = s.Text(2, 61, 20) + s.Text(3) + s.Text(4);
+    EXPECT_EQ(shown.substr(0, text.size()), text) << "template " << c.tmpl;
+    EXPECT_EQ(shown.find_first_not_of(' ', text.size()), std::string::npos) << "template " << c.tmpl;
+    const int end = 61 + static_cast<int>(text.size());
+    EXPECT_EQ(s.CursorRow(), 2 + (end - 2) / 80 + 1) << "template " << c.tmpl;
+    EXPECT_EQ(s.CursorCol(), 1) << "template " << c.tmpl;
+  }
 }
 
 }  // namespace
