@@ -8,8 +8,13 @@
 #include "edqsr/ships/ship_design.h"
 #include "platform/text_screen.h"
 
-// Clears the screen and draws every section, or the name section only for a design without a name end.
-void DrawShipDesignScreen(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n);
+// Clears the screen and draws every section, or the name section only for a design without a name end
+// (false then).
+bool DrawShipDesignScreen(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n);
+// Over a screen as DrawShipDesignScreen drew it whole and nothing touched since: the same screen for these
+// copies, with the rows above the help box drawn again and the help box left as it is. False where that
+// cannot be (the design has no name end, or its values reached the box): the caller draws the screen whole.
+bool RedrawShipDesignValues(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n);
 
 // Rows 1-7: raw view of the stored copy, name line, hull line with the design number n.
 void DrawNameSection(TextScreen& screen, const GameTables& tables, const DesignCopies& copies, int n);

@@ -298,10 +298,17 @@ void RunShipDesignEditor(Editor& ed) {
     SetDesignField(copies.working, field, static_cast<int>(value));
     writeDesign();
   };
+  // After a whole draw that nothing has touched since (no field editor, message or help over it), another
+  // design is drawn over it without clearing the screen and drawing the help box again.
+  bool drawnWhole = false;
+  uint64_t drawnVersion = 0;
   for (;;) {
     if (redraw) {
       ReadShipDesign(ed.save, n, copies);
-      DrawShipDesignScreen(screen, ed.tables, copies, n);
+      if (!drawnWhole || screen.Version() != drawnVersion ||
+          !RedrawShipDesignValues(screen, ed.tables, copies, n))
+        drawnWhole = DrawShipDesignScreen(screen, ed.tables, copies, n);
+      drawnVersion = screen.Version();
     }
     redraw = true;
     const KeyCode key = ed.console.WaitKey();

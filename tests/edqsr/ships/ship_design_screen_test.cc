@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -162,6 +163,73 @@ TEST(ShipDesignScreen, OutOfRangeValuesAndTheirTexts) {
     std::string shown = Cp(c.shown);
     EXPECT_EQ(RowUtf8(fx.screen, c.row, c.col, static_cast<int>(shown.size())), c.shown) << c.what;
     EXPECT_EQ(fx.copies.working, before) << c.what;
+  }
+}
+
+// Everything a screen shows or keeps for the next write.
+void ExpectSameScreen(const TextScreen& a, const TextScreen& b, const std::string& what) {
+  for (int r = 1; r <= TextScreen::kRows; ++r)
+    for (int c = 1; c <= TextScreen::kCols; ++c)
+      ASSERT_EQ(a.At(r, c), b.At(r, c)) << what << " " << r << "," << c;
+  EXPECT_EQ(a.CursorRow(), b.CursorRow()) << what;
+  EXPECT_EQ(a.CursorCol(), b.CursorCol()) << what;
+  EXPECT_EQ(a.CursorVisible(), b.CursorVisible()) << what;
+  EXPECT_EQ(a.CursorStartLine(), b.CursorStartLine()) << what;
+  EXPECT_EQ(a.CursorStopLine(), b.CursorStopLine()) << what;
+  EXPECT_EQ(a.ColorFg(), b.ColorFg()) << what;
+  EXPECT_EQ(a.ColorBg(), b.ColorBg()) << what;
+  EXPECT_EQ(a.ViewFocus(), b.ViewFocus()) << what;
+  EXPECT_EQ(a.ViewHeader(), b.ViewHeader()) << what;
+  EXPECT_EQ(a.ViewFooter(), b.ViewFooter()) << what;
+}
+
+TEST(ShipDesignScreen, AnotherDesignDrawnOverTheWholeScreenIsThatDesignsWholeScreen) {
+  ScreenFixture fx;
+  struct Variant {
+    const char* what;
+    std::function<void(ShipDesign&)> change;
+  };
+  const Variant variants[] = {
+      {"sample", [](ShipDesign&) {}},
+      {"other name", [](ShipDesign& d) { d[0] = 'Z'; }},
+      {"unknown hull and armour",
+       [](ShipDesign& d) {
+         SetDesignField(d, f::kHullSize, 7);
+         SetDesignField(d, f::kArmour, -1);
+       }},
+      {"long weapon name", [](ShipDesign& d) { SetDesignField(d, f::kWeaponType[2], 12); }},
+      {"counts too wide for their fields",
+       [](ShipDesign& d) {
+         for (int i = 0; i < 4; ++i) SetDesignField(d, f::kWeaponCount[i], 32767);
+         SetDesignField(d, f::kSpecial[2], 30);
+       }},
+      {"extremes",
+       [](ShipDesign& d) {
+         SetDesignField(d, f::kHitPoints, -32768);
+         SetDesignField(d, f::kPicture, -1);
+         SetDesignField(d, f::kManeuver, -1);
+       }},
+      {"no name end", [](ShipDesign& d) { std::fill_n(d.begin(), 12, uint8_t('A')); }},
+  };
+  for (const Variant& from : variants) {
+    for (const Variant& to : variants) {
+      const std::string what = std::string(from.what) + " -> " + to.what;
+      DesignCopies a = fx.copies, b = fx.copies;
+      from.change(a.working);
+      to.change(b.working);
+      b.stored = b.working;
+      b.stored[30] ^= 0x5A;  // the raw view shows the stored copy
+      TextScreen over, whole;
+      over.SetCursorShape(0, 7);
+      whole.SetCursorShape(0, 7);
+      if (!DrawShipDesignScreen(over, fx.tables, a, 2)) continue;  // only a whole screen is drawn over
+      DrawShipDesignScreen(whole, fx.tables, a, 2);
+      const bool drawn = RedrawShipDesignValues(over, fx.tables, b, 5);
+      EXPECT_EQ(drawn, HasNameEnd(b.working)) << what;
+      if (!drawn) continue;
+      DrawShipDesignScreen(whole, fx.tables, b, 5);
+      ExpectSameScreen(over, whole, what);
+    }
   }
 }
 
