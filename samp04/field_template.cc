@@ -89,52 +89,52 @@ std::string Scientific(const std::string& digits, const Piece& field, bool leadi
   return out;
 }
 
-void AppendNumber(LineOut& out, int64_t v, const Piece& field) {
-  const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  char digits[24];
-  const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-  const bool leadingMinus = v < 0 && !field.trailingSign;
-  const int shown = count + (field.separators ? (count - 1) / 3 : 0);
-  const int n = shown + (leadingMinus ? 1 : 0);
-  const int p = field.width;
-  // Made in place and appended in one go: the field's positions, the "%" marker and four digits more
-  // fit, with room to spare for separators and signs.
-  if (n <= p + 4 && p <= 64) {
-    char text[96];
-    size_t at = 0;
-    if (n <= p) {
-      std::memset(text, ' ', static_cast<size_t>(p - n));
-      at = static_cast<size_t>(p - n);
-    } else {
-      text[at++] = '%';
-    }
-    if (leadingMinus) text[at++] = '-';
-    for (int i = 0; i < count; ++i) {
-      if (field.separators && i > 0 && (count - i) % 3 == 0) text[at++] = ',';
-      text[at++] = digits[i];
-    }
-    if (field.trailingSign) text[at++] = v < 0 ? '-' : ' ';
-    out.Put(text, at);
-    return;
+// A number as a field shows it: its digits, with separators where the field has them, and a leading minus
+// unless the field has a sign position after it.
+class ShownNumber {
+ public:
+  ShownNumber(int64_t v, const Piece& field) : separators_(field.separators) {
+    const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    count_ = static_cast<int>(std::to_chars(digits_, digits_ + sizeof digits_, magnitude).ptr - digits_);
+    leadingMinus_ = v < 0 && !field.trailingSign;
+    width_ = count_ + (separators_ ? (count_ - 1) / 3 : 0) + (leadingMinus_ ? 1 : 0);
   }
-  auto appendDigits = [&] {
-    for (int i = 0; i < count; ++i) {
-      if (field.separators && i > 0 && (count - i) % 3 == 0) out.Put(',');
-      out.Put(digits[i]);
+  // The positions it takes.
+  int Width() const { return width_; }
+  // Writes its Width() bytes at `to`; returns their end.
+  char* Put(char* to) const {
+    if (leadingMinus_) *to++ = '-';
+    for (int i = 0; i < count_; ++i) {
+      if (separators_ && i > 0 && (count_ - i) % 3 == 0) *to++ = ',';
+      *to++ = digits_[i];
     }
-  };
-  if (n <= p) {
-    out.Fill(static_cast<size_t>(p - n), ' ');
-    if (leadingMinus) out.Put('-');
-    appendDigits();
-  } else if (n <= p + 4) {
-    out.Put('%');
-    if (leadingMinus) out.Put('-');
-    appendDigits();
-  } else {
-    const std::string scientific =
-        Scientific(std::string(digits, static_cast<size_t>(count)), field, leadingMinus);
+    return to;
+  }
+  std::string Digits() const { return std::string(digits_, static_cast<size_t>(count_)); }
+  bool LeadingMinus() const { return leadingMinus_; }
+
+ private:
+  char digits_[24];
+  int count_;
+  bool separators_, leadingMinus_;
+  int width_;
+};
+
+void AppendNumber(LineOut& out, int64_t v, const Piece& field) {
+  const ShownNumber number(v, field);
+  const int p = field.width;
+  if (number.Width() > p + 4) {
+    const std::string scientific = Scientific(number.Digits(), field, number.LeadingMinus());
     out.Put(scientific.data(), scientific.size());
+  } else {
+    // Right-aligned in the positions, or marked "%" when up to four positions too wide.
+    if (number.Width() <= p) {
+      out.Fill(static_cast<size_t>(p - number.Width()), ' ');
+    } else {
+      out.Put('%');
+    }
+    char text[32];
+    out.Put(text, static_cast<size_t>(number.Put(text) - text));
   }
   if (field.trailingSign) out.Put(v < 0 ? '-' : ' ');
 }
@@ -228,20 +228,10 @@ namespace {
 bool WriteInPlace(char* at, const FieldValue& value, const Piece& field) {
   const int64_t* number = std::get_if<int64_t>(&value.value);
   if (field.kind == Piece::Kind::kNumber && number) {
-    const int64_t v = *number;
-    const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char digits[24];
-    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-    const bool leadingMinus = v < 0 && !field.trailingSign;
-    const int n = count + (field.separators ? (count - 1) / 3 : 0) + (leadingMinus ? 1 : 0);
-    if (n > field.width) return false;
-    char* to = at + (field.width - n);
-    if (leadingMinus) *to++ = '-';
-    for (int i = 0; i < count; ++i) {
-      if (field.separators && i > 0 && (count - i) % 3 == 0) *to++ = ',';
-      *to++ = digits[i];
-    }
-    if (field.trailingSign && v < 0) *to = '-';
+    const ShownNumber shown(*number, field);
+    if (shown.Width() > field.width) return false;
+    char* to = shown.Put(at + (field.width - shown.Width()));
+    if (field.trailingSign && *number < 0) *to = '-';
     return true;
   }
   // A text takes its field's positions, cut there or ending in the line's blanks.
