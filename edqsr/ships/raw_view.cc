@@ -16,15 +16,30 @@ constexpr char kZeroMark = '\xF9';  // ∙
 constexpr char kDot = '\xFA';       // ·
 
 // Codes that would move the cursor or sound on the PC are shown as a dot instead.
-bool ShownAsDot(uint8_t b) { return b == 7 || (b >= 9 && b <= 13) || (b >= 26 && b <= 31) || b == 255; }
+constexpr bool ShownAsDot(uint8_t b) {
+  return b == 7 || (b >= 9 && b <= 13) || (b >= 26 && b <= 31) || b == 255;
+}
 
-}  // namespace
-
-namespace {
+// Each byte's two cells in the hexadecimal columns and its cell in the character columns, worked out at
+// compile time.
+struct DumpCells {
+  char hex[256][2];
+  char shown[256];
+};
+constexpr DumpCells kDumpCells = [] {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  DumpCells cells{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t byte = static_cast<uint8_t>(b);
+    cells.hex[b][0] = byte == 0 ? kZeroMark : kHex[b >> 4];
+    cells.hex[b][1] = byte == 0 ? ' ' : kHex[b & 15];
+    cells.shown[b] = byte == 0 ? ' ' : ShownAsDot(byte) ? kDot : static_cast<char>(byte);
+  }
+  return cells;
+}();
 
 // The line of DumpLine, written to `line` (room for 96 characters); returns its length.
 size_t FormatDumpLine(char* line, int position, std::span<const uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   char number[16];
   const size_t digits =
       static_cast<size_t>(std::to_chars(number, number + sizeof number, position).ptr - number);
@@ -35,28 +50,16 @@ size_t FormatDumpLine(char* line, int position, std::span<const uint8_t> bytes) 
   line[n++] = ' ';
   for (size_t w = 0; w < kBytesPerLine; ++w) {
     if (w == 8) line[n++] = ' ';
-    if (w >= bytes.size()) {
-      line[n++] = ' ';
-      line[n++] = ' ';
-    } else if (bytes[w] == 0) {
-      line[n++] = kZeroMark;
-      line[n++] = ' ';
-    } else {
-      line[n++] = kHex[bytes[w] >> 4];
-      line[n++] = kHex[bytes[w] & 15];
-    }
-    line[n++] = ' ';
+    const char* cells = w < bytes.size() ? kDumpCells.hex[bytes[w]] : "  ";
+    line[n] = cells[0];
+    line[n + 1] = cells[1];
+    line[n + 2] = ' ';
+    n += 3;
   }
   line[n++] = ' ';
   line[n++] = ' ';
   line[n++] = kBar;
-  for (size_t w = 0; w < kBytesPerLine; ++w) {
-    if (w >= bytes.size() || bytes[w] == 0) {
-      line[n++] = ' ';
-    } else {
-      line[n++] = ShownAsDot(bytes[w]) ? kDot : static_cast<char>(bytes[w]);
-    }
-  }
+  for (size_t w = 0; w < kBytesPerLine; ++w) line[n++] = w < bytes.size() ? kDumpCells.shown[bytes[w]] : ' ';
   line[n++] = kBar;
   return n;
 }
