@@ -72,11 +72,16 @@ void DrawDoubleBox(TextScreen& screen, int top, int left, int bottom, int right)
   // and the scrolling that printing brings.
   if (top >= 1 && bottom <= TextScreen::kRows && top <= bottom && left >= 1 &&
       left + inner + 1 <= TextScreen::kCols) {
+    const Cell pen = screen.ColourCell(' ');
     auto line = [&](int row, char first, char fill, char last) {
       Cell* cell = &screen.At(row, left);
-      *cell++ = screen.ColourCell(static_cast<uint8_t>(first));
-      cell = std::fill_n(cell, inner, screen.ColourCell(static_cast<uint8_t>(fill)));
-      *cell = screen.ColourCell(static_cast<uint8_t>(last));
+      Cell c = pen;
+      c.ch = static_cast<uint8_t>(first);
+      *cell++ = c;
+      c.ch = static_cast<uint8_t>(fill);
+      cell = std::fill_n(cell, inner, c);
+      c.ch = static_cast<uint8_t>(last);
+      *cell = c;
     };
     line(top, '\xC9', '\xCD', '\xBB');
     for (int row = top + 1; row < bottom; ++row) line(row, '\xBA', ' ', '\xBA');

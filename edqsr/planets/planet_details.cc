@@ -23,9 +23,15 @@ constexpr std::string_view kNo = "No ";
 constexpr std::string_view kUnknownName = "*unknown*";  // a value outside its table
 
 constexpr int kPanelWidth = 56;
-constexpr char kRule = '\xC4';  // ─
-constexpr char kBar = '\xB3';   // │
-constexpr char kDot = '\xFA';   // ·
+constexpr char kBar = '\xB3';  // │
+constexpr char kDot = '\xFA';  // ·
+// A rule as long as the panel is wide.
+constexpr char kRules[] =
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4"
+    "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+    "\xC4\xC4";
+static_assert(sizeof kRules - 1 == kPanelWidth);
 
 // The bytes of the known fields, by colour.
 struct MaskRange {
@@ -276,7 +282,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
     screen.Locate(2, 1);
     DumpRecordBytes(screen, loaded);
     screen.Locate(14, 1);
-    screen.Print(std::string(kPanelWidth, kRule));
+    screen.Print(std::string_view(kRules, kPanelWidth));
   } else {
     ShowPlanetKeyHelp(screen);
   }
@@ -335,7 +341,7 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
     sum += get(shareFields[i]);
   }
   screen.Locate(23, 3);
-  screen.Print(std::string(15, kRule));
+  screen.Print(std::string_view(kRules, 15));
   WriteAt(screen, list, 24, 3, Line().Put("   TOTAL \xAF ").Number(sum, 3).Put("%"));
 
   screen.Color(10, 1);

@@ -242,11 +242,15 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
     const std::string& text = list.rowTexts[k - 1];
     PlanetList::RowDrawn& drawn = list.rowsDrawn[size_t(k - 1)];
     const int row = w.top + k, col = w.left + 1;
-    screen.Locate(row, col);
+    // The rows that fit are written as cells, which leaves the write position alone: the sort line
+    // places it after them.
     if (list.Empty() || n < 1 || n > list.count) {
       screen.Color(15, 0);
       const Cell blank = screen.ColourCell(' ');
-      if (!PutListRow(screen, drawn, row, col, text, {}, blank, blank)) screen.Print(text);
+      if (!PutListRow(screen, drawn, row, col, text, {}, blank, blank)) {
+        screen.Locate(row, col);
+        screen.Print(text);
+      }
     } else {
       char number[6];
       std::copy_n(text.begin(), std::min<size_t>(6, text.size()), number);
@@ -260,6 +264,7 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
       const Cell nameCell = screen.ColourCell(' ');
       const std::string_view head(number, numberLength);
       if (!PutListRow(screen, drawn, row, col, text, head, numberCell, nameCell)) {
+        screen.Locate(row, col);
         numberColours();
         screen.Print(head);
         screen.Color(list.nameFg, list.nameBg);
