@@ -49,6 +49,8 @@ class FieldTemplate {
     bool trailingSign = false;  // kNumber
   };
   const std::vector<Piece>& Pieces() const { return pieces_; }
+  // The cells its line takes when every value fits its place.
+  int Width() const { return static_cast<int>(blankLine_.size()); }
 
  private:
   friend void WriteFields(TextScreen& screen, const FieldTemplate& tmpl, std::span<const FieldValue> values,

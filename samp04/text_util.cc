@@ -9,16 +9,7 @@ std::string TrimText(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string HexWordText(int value) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  unsigned v = static_cast<uint16_t>(value);
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[v & 15]);
-    v >>= 4;
-  } while (v != 0);
-  return text;
-}
+std::string HexWordText(int value) { return std::string(HexWord(value).Text()); }
 
 namespace {
 

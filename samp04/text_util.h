@@ -1,5 +1,7 @@
 #pragma once
 // Small shared helpers of the text screens.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,22 @@
 std::string TrimText(std::string_view text);
 
 // The value taken as an unsigned 16-bit number in upper-case hexadecimal digits, no leading zeros
-// (-1 gives "FFFF", 0 gives "0").
+// (-1 gives "FFFF", 0 gives "0"): made in place, or as a string.
+class HexWord {
+ public:
+  explicit HexWord(int value) {
+    unsigned v = static_cast<uint16_t>(value);
+    do {
+      digits_[--first_] = "0123456789ABCDEF"[v & 15];
+      v >>= 4;
+    } while (v != 0);
+  }
+  std::string_view Text() const { return std::string_view(digits_ + first_, sizeof digits_ - first_); }
+
+ private:
+  char digits_[4];
+  size_t first_ = sizeof digits_;
+};
 std::string HexWordText(int value);
 
 // The text safe to print to a terminal: C0 and C1 controls (bytes 0-31 and 127, and U+0080-U+009F) and

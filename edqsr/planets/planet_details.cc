@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <iterator>
 #include <string_view>
 
 #include "edqsr/planets/planet_record.h"
@@ -16,8 +14,26 @@ namespace {
 
 namespace f = planet_field;
 
-constexpr std::string_view kShareLabels[5] = {"    Ship \xAF ", " Defense \xAF ", "Industry \xAF ",
-                                              "  Planet \xAF ", " Science \xAF "};
+constexpr std::string_view kHeaderLine = "[###/###] {###,###} \\          \\";
+constexpr std::string_view kOwnerLine = "Owner=[##,###-]{\\  \\}";
+constexpr std::string_view kMaxPopsLine = "  Max Pops=###/###/###";
+constexpr std::string_view kActualPopLine = "Actual Pop=###,###";
+constexpr std::string_view kShieldLine = "       Shield=##,###";
+constexpr std::string_view kMissileLine = "Missile Bases=##,###";
+constexpr std::string_view kProductionLine = "   Production=###,###-(###,###)";
+constexpr std::string_view kFactoriesLine = "    Factories=###,###";
+constexpr std::string_view kStargateLine = "     Stargate=  \\ \\";
+constexpr std::string_view kDunno1Line = "Dunno1=##,###[\\\\]";
+constexpr std::string_view kDunno2Line = "Dunno2=##,###[\\\\]";
+constexpr std::string_view kPositionLine = "   Xpos=##### \xAE\xC4\xC4\xC4\xAF Ypos=#####";
+constexpr std::string_view kShareLines[5] = {
+    "    Ship \xAF ###%", " Defense \xAF ###%", "Industry \xAF ###%",
+    "  Planet \xAF ###%", " Science \xAF ###%",
+};
+constexpr std::string_view kTotalLine = "   TOTAL \xAF ###%";
+constexpr std::string_view kTypeLine = "Type:[##] \\                  \\";
+constexpr std::string_view kGrowthLine = "Growth:[##] \\                  \\";
+constexpr std::string_view kNotesLine = "Notes:[##] \\                  \\";
 constexpr std::string_view kYes = "Yes";
 constexpr std::string_view kNo = "No ";
 constexpr std::string_view kUnknownName = "*unknown*";  // a value outside its table
@@ -68,108 +84,18 @@ constexpr std::array<ByteCells, 256> kByteCells = [] {
 int HexColumn(int k) { return 6 + 2 * (k - 1) + (k >= 9 ? 1 : 0); }
 int CharColumn(int k) { return 40 + k - 1; }
 
-std::string_view TableName(const std::vector<std::string>& table, int value) {
-  if (value < 0 || value >= static_cast<int>(table.size())) return kUnknownName;
-  return table[static_cast<size_t>(value)];
+FieldText TableName(const std::vector<std::string>& table, int value) {
+  if (value < 0 || value >= static_cast<int>(table.size())) return {kUnknownName};
+  return {table[static_cast<size_t>(value)]};
 }
 
-// The name's bytes in the record: the first 11, cut before the first NUL byte.
-std::string_view NameIn(const PlanetRecord& r) {
-  const char* name = reinterpret_cast<const char*>(r.data()) + planet_field::kNameOffset;
-  return std::string_view(name, std::find(name, name + 11, '\0') - name);
-}
-
-// A word as HexWordText shows it, made in place.
-class HexWord {
- public:
-  explicit HexWord(int value) {
-    unsigned v = static_cast<uint16_t>(value);
-    do {
-      digits_[--first_] = kHexDigits[v & 15];
-      v >>= 4;
-    } while (v != 0);
-  }
-  std::string_view Text() const { return std::string_view(digits_ + first_, sizeof digits_ - first_); }
-
- private:
-  char digits_[4];
-  size_t first_ = sizeof digits_;
-};
-
-// A line of the panel made in place, laid out as a field template would lay it out: a number right-aligned
-// in its positions (a leading minus taking one, or a trailing sign position), marked with "%" when up to
-// four positions too wide, in the scientific form beyond; a text cut or padded to its width.
-class Line {
- public:
-  Line& Put(std::string_view text) {
-    std::memcpy(bytes_ + size_, text.data(), text.size());
-    size_ += text.size();
-    width_ += static_cast<int>(text.size());
-    return *this;
-  }
-  Line& Number(int64_t v, int positions, bool separators = false, bool trailingSign = false) {
-    const uint64_t magnitude = v < 0 ? uint64_t(0) - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char digits[24];
-    char* first = std::end(digits);
-    uint64_t m = magnitude;
-    do {
-      *--first = static_cast<char>('0' + m % 10);
-      m /= 10;
-    } while (m != 0);
-    const int count = static_cast<int>(std::end(digits) - first);
-    const bool leadingMinus = v < 0 && !trailingSign;
-    const int n = count + (separators ? (count - 1) / 3 : 0) + (leadingMinus ? 1 : 0);
-    width_ += positions + (trailingSign ? 1 : 0);
-    if (n > positions + 4) return Scientific(v, positions, separators, trailingSign);
-    char* out = bytes_ + size_;
-    if (n <= positions) {
-      out = std::fill_n(out, positions - n, ' ');
-    } else {
-      *out++ = '%';
-    }
-    if (leadingMinus) *out++ = '-';
-    for (int i = 0; i < count; ++i) {
-      if (separators && i > 0 && (count - i) % 3 == 0) *out++ = ',';
-      *out++ = first[i];
-    }
-    if (trailingSign) *out++ = v < 0 ? '-' : ' ';
-    size_ = static_cast<size_t>(out - bytes_);
-    return *this;
-  }
-  Line& Text(std::string_view text, int width) {
-    const size_t w = static_cast<size_t>(width);
-    const size_t n = std::min(text.size(), w);
-    std::memcpy(bytes_ + size_, text.data(), n);
-    std::fill_n(bytes_ + size_ + n, w - n, ' ');
-    size_ += w;
-    width_ += width;
-    return *this;
-  }
-  std::string_view View() const { return std::string_view(bytes_, size_); }
-  // The cells the line takes when every value fits its place.
-  int Width() const { return width_; }
-
- private:
-  // Far too wide a number, as rare as it is long: the template's own form.
-  Line& Scientific(int64_t v, int positions, bool separators, bool trailingSign) {
-    std::string field(static_cast<size_t>(positions), '#');
-    if (separators) field.back() = ',';
-    if (trailingSign) field += '-';
-    const std::string text = FieldTemplate(field).Format({v});
-    std::memcpy(bytes_ + size_, text.data(), std::min(text.size(), sizeof bytes_ - size_));
-    size_ = std::min(size_ + text.size(), sizeof bytes_);
-    return *this;
-  }
-
-  char bytes_[160];
-  size_t size_ = 0;
-  int width_ = 0;
-};
-
-// Writes a line of the panel; a line longer than its layout is noted for the next draw to blank.
-void WriteAt(TextScreen& screen, PlanetList& list, int row, int col, const Line& line) {
-  const std::string_view text = line.View();
-  const int width = line.Width();
+// Writes a line of the panel; a line longer than its template is noted for the next draw to blank.
+// `text` is the room the line is made in, kept from line to line.
+void WriteAt(TextScreen& screen, PlanetList& list, std::string& text, int row, int col,
+             const FieldTemplate& tmpl, std::initializer_list<FieldValue> values) {
+  text.clear();
+  tmpl.AppendTo(text, std::span<const FieldValue>(values.begin(), values.size()));
+  const int width = tmpl.Width();
   const int end = std::min<int>(col + static_cast<int>(text.size()) - 1, TextScreen::kCols);
   if (static_cast<int>(text.size()) > width && col + width <= end)
     list.panelOverflow.push_back({row, col + width, end});
@@ -256,26 +182,19 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
   const PlanetRecord& loaded = ed.save.loadedPlanets[p];
   auto get = [&](Field field) -> int { return GetPlanetField(r, field); };
 
+  static const FieldTemplate header(kHeaderLine), ownerLine(kOwnerLine), maxPops(kMaxPopsLine),
+      actualPop(kActualPopLine), shield(kShieldLine), missiles(kMissileLine), production(kProductionLine),
+      factories(kFactoriesLine), stargate(kStargateLine), dunno1(kDunno1Line), dunno2(kDunno2Line),
+      position(kPositionLine), total(kTotalLine), type(kTypeLine), growth(kGrowthLine), notes(kNotesLine);
+  static const FieldTemplate shares[5] = {FieldTemplate(kShareLines[0]), FieldTemplate(kShareLines[1]),
+                                          FieldTemplate(kShareLines[2]), FieldTemplate(kShareLines[3]),
+                                          FieldTemplate(kShareLines[4])};
+
   screen.Locate(1, 1);
-  screen.PrintLine(Line()
-                       .Put("[")
-                       .Number(p, 3)
-                       .Put("/")
-                       .Number(0, 3)
-                       .Put("] {")
-                       .Number(ed.save.lastRecordPosition, 7, true)
-                       .Put("} ")
-                       .Text(NameIn(r), 12)
-                       .View());
+  WriteFields(screen, header, {p, 0, ed.save.lastRecordPosition, PlanetName(r)}, true);
   screen.Locate(1, 34);
   SetOwnerColours(screen, list, get(f::kOwner));
-  screen.PrintLine(Line()
-                       .Put("Owner=[")
-                       .Number(get(f::kOwner), 6, true, true)
-                       .Put("]{")
-                       .Text(HexWord(get(f::kOwner)).Text(), 4)
-                       .Put("}")
-                       .View());
+  WriteFields(screen, ownerLine, {get(f::kOwner), FieldText{HexWord(get(f::kOwner)).Text()}}, true);
 
   NormalColours(screen);
   if (ed.showRawBytes) {
@@ -287,82 +206,42 @@ void ShowPlanetDetails(Editor& ed, PlanetList& list) {
     ShowPlanetKeyHelp(screen);
   }
 
+  std::string text;
+  text.reserve(64);
   screen.Color(10, 1);
-  WriteAt(screen, list, 15, 1,
-          Line()
-              .Put("  Max Pops=")
-              .Number(get(f::kMaxPop1), 3)
-              .Put("/")
-              .Number(get(f::kMaxPop2), 3)
-              .Put("/")
-              .Number(get(f::kMaxPop3), 3));
+  WriteAt(screen, list, text, 15, 1, maxPops, {get(f::kMaxPop1), get(f::kMaxPop2), get(f::kMaxPop3)});
   NormalColours(screen);
-  WriteAt(screen, list, 16, 1, Line().Put("Actual Pop=").Number(get(f::kActualPop), 7, true));
-  WriteAt(screen, list, 18, 22, Line().Put("       Shield=").Number(get(f::kShield), 6, true));
-  WriteAt(screen, list, 19, 22, Line().Put("Missile Bases=").Number(get(f::kMissileBases), 6, true));
-  WriteAt(screen, list, 20, 22,
-          Line()
-              .Put("   Production=")
-              .Number(get(f::kProduction), 7, true, true)
-              .Put("(")
-              .Number(get(f::kProduction2), 7, true)
-              .Put(")"));
-  WriteAt(screen, list, 21, 22, Line().Put("    Factories=").Number(get(f::kFactories), 7, true));
-  WriteAt(screen, list, 22, 22, Line().Put("     Stargate=  ").Text(get(f::kStargate) == 1 ? kYes : kNo, 3));
+  WriteAt(screen, list, text, 16, 1, actualPop, {get(f::kActualPop)});
+  WriteAt(screen, list, text, 18, 22, shield, {get(f::kShield)});
+  WriteAt(screen, list, text, 19, 22, missiles, {get(f::kMissileBases)});
+  WriteAt(screen, list, text, 20, 22, production, {get(f::kProduction), get(f::kProduction2)});
+  WriteAt(screen, list, text, 21, 22, factories, {get(f::kFactories)});
+  WriteAt(screen, list, text, 22, 22, stargate, {FieldText{get(f::kStargate) == 1 ? kYes : kNo}});
   screen.Color(10, 1);
-  WriteAt(screen, list, 23, 22,
-          Line()
-              .Put("Dunno1=")
-              .Number(get(f::kDunno1), 6, true)
-              .Put("[")
-              .Text(HexWord(get(f::kDunno1)).Text(), 2)
-              .Put("]"));
-  WriteAt(screen, list, 24, 22,
-          Line()
-              .Put("Dunno2=")
-              .Number(get(f::kDunno2), 6, true)
-              .Put("[")
-              .Text(HexWord(get(f::kDunno2)).Text(), 2)
-              .Put("]"));
+  WriteAt(screen, list, text, 23, 22, dunno1, {get(f::kDunno1), FieldText{HexWord(get(f::kDunno1)).Text()}});
+  WriteAt(screen, list, text, 24, 22, dunno2, {get(f::kDunno2), FieldText{HexWord(get(f::kDunno2)).Text()}});
   NormalColours(screen);
-  WriteAt(screen, list, 25, 22,
-          Line()
-              .Put("   Xpos=")
-              .Number(get(f::kXpos), 5)
-              .Put(" \xAE\xC4\xC4\xC4\xAF Ypos=")
-              .Number(get(f::kYpos), 5));
+  WriteAt(screen, list, text, 25, 22, position, {get(f::kXpos), get(f::kYpos)});
 
   DrawDoubleBox(screen, 17, 1, 25, 20);
   const Field shareFields[5] = {f::kShipShare, f::kDefenseShare, f::kIndustryShare, f::kPlanetShare,
                                 f::kScienceShare};
   int32_t sum = 0;
   for (int i = 0; i < 5; ++i) {
-    WriteAt(screen, list, 18 + i, 3, Line().Put(kShareLabels[i]).Number(get(shareFields[i]), 3).Put("%"));
+    WriteAt(screen, list, text, 18 + i, 3, shares[i], {get(shareFields[i])});
     sum += get(shareFields[i]);
   }
   screen.Locate(23, 3);
   screen.Print(std::string_view(kRules, 15));
-  WriteAt(screen, list, 24, 3, Line().Put("   TOTAL \xAF ").Number(sum, 3).Put("%"));
+  WriteAt(screen, list, text, 24, 3, total, {sum});
 
   screen.Color(10, 1);
-  WriteAt(screen, list, 15, 27,
-          Line()
-              .Put("Type:[")
-              .Number(get(f::kPlanetType), 2)
-              .Put("] ")
-              .Text(TableName(ed.tables.planetTypeNames, get(f::kPlanetType)), 20));
-  WriteAt(screen, list, 16, 25,
-          Line()
-              .Put("Growth:[")
-              .Number(get(f::kGrowth), 2)
-              .Put("] ")
-              .Text(TableName(ed.tables.planetGrowthNames, get(f::kGrowth)), 20));
-  WriteAt(screen, list, 17, 26,
-          Line()
-              .Put("Notes:[")
-              .Number(get(f::kNotes), 2)
-              .Put("] ")
-              .Text(TableName(ed.tables.planetNoteNames, get(f::kNotes)), 20));
+  WriteAt(screen, list, text, 15, 27, type,
+          {get(f::kPlanetType), TableName(ed.tables.planetTypeNames, get(f::kPlanetType))});
+  WriteAt(screen, list, text, 16, 25, growth,
+          {get(f::kGrowth), TableName(ed.tables.planetGrowthNames, get(f::kGrowth))});
+  WriteAt(screen, list, text, 17, 26, notes,
+          {get(f::kNotes), TableName(ed.tables.planetNoteNames, get(f::kNotes))});
   NormalColours(screen);
 
   if (ed.showByteMask) OverlayKnownBytes(screen, loaded);

@@ -32,23 +32,6 @@ std::string_view Lookup(const std::vector<std::string>& table, int value) {
   return table[value];
 }
 
-// A word as HexWordText shows it (a 16-bit value, in as few digits as it takes), made in place.
-class HexWord {
- public:
-  explicit HexWord(int value) {
-    unsigned v = static_cast<uint16_t>(value);
-    do {
-      digits_[--first_] = "0123456789ABCDEF"[v & 15];
-      v >>= 4;
-    } while (v != 0);
-  }
-  FieldText Text() const { return {std::string_view(digits_ + first_, sizeof digits_ - first_)}; }
-
- private:
-  char digits_[4];
-  size_t first_ = sizeof digits_;
-};
-
 void WriteAt(TextScreen& screen, int row, int col, const FieldTemplate& tmpl,
              std::initializer_list<FieldValue> values, bool lineEnd) {
   screen.Locate(row, col);
@@ -125,14 +108,14 @@ void DrawComponentSection(TextScreen& screen, const GameTables& tables, const Sh
     if (line.field.offset == f::kArmour.offset) {
       bool known = v >= 0 && v < static_cast<int>(tables.armourBonus.size());
       int bonus = known ? tables.armourBonus[v] : -1;
-      WriteAt(screen, row++, 1, t.components[i], {v, hex.Text(), name, bonus}, true);
+      WriteAt(screen, row++, 1, t.components[i], {v, FieldText{hex.Text()}, name, bonus}, true);
     } else {
-      WriteAt(screen, row++, 1, t.components[i], {v, hex.Text(), name}, true);
+      WriteAt(screen, row++, 1, t.components[i], {v, FieldText{hex.Text()}, name}, true);
     }
   }
   int maneuver = GetDesignField(design, f::kManeuver);
-  WriteAt(screen, row, 1, t.maneuver, {maneuver, HexWord(maneuver).Text(), ManeuverClassText(maneuver)},
-          true);
+  WriteAt(screen, row, 1, t.maneuver,
+          {maneuver, FieldText{HexWord(maneuver).Text()}, ManeuverClassText(maneuver)}, true);
 }
 
 void DrawWeaponSection(TextScreen& screen, const GameTables& tables, const ShipDesign& design) {
