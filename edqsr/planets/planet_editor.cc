@@ -35,9 +35,15 @@ struct RowsAndPanel {
   int cur, count, first, sortMode, nameFg, nameBg;
   std::array<int, TextScreen::kRows> owners{};  // of the planets in view
   PlanetRecord record{}, loaded{};
+  uint64_t texts;  // the row texts' composing count
   int32_t lastRecordPosition;
   bool raw, mask;
   bool operator==(const RowsAndPanel&) const = default;
+  // The rows draw the same but for the cursor's.
+  bool RowsSameBesidesCursor(const RowsAndPanel& o) const {
+    return count == o.count && first == o.first && sortMode == o.sortMode && nameFg == o.nameFg &&
+           nameBg == o.nameBg && owners == o.owners && texts == o.texts;
+  }
 };
 
 RowsAndPanel DrawnFrom(const Editor& ed, const PlanetList& list) {
@@ -50,6 +56,7 @@ RowsAndPanel DrawnFrom(const Editor& ed, const PlanetList& list) {
                  {},
                  {},
                  {},
+                 list.textsComposed,
                  ed.save.lastRecordPosition,
                  ed.showRawBytes,
                  ed.showByteMask};
@@ -145,10 +152,13 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
   RowsAndPanel drawn{};
   uint64_t drawnVersion = 0;     // the screen's version when the rows and the panel were last drawn
   int drawnFg = 0, drawnBg = 0;  // the owner colours that drawing left
+  bool panelRanOver = false;     // that drawing's panel wrote past its lines (over the list, maybe)
   std::string_view note;         // shown over the panel until the next key
   PlanetFind find;               // the find prompt, while it is open
   bool findAsked = false;        // Alt-F: the prompt opens over the screen as drawn next
   for (;;) {
+    // Nothing was drawn over the screen since the rows and the panel were.
+    const bool untouched = drawnVersion != 0 && screen.Version() == drawnVersion;
     if (level <= Level::kSort) SortPlanets(ed.save, list.count, list.sortMode, list.planetOrder);
     if (level <= Level::kFrame) DrawListFrame(screen, window, list);
     if (level <= Level::kPage) ComposeListPage(screen, window, ed.save, list);
@@ -161,8 +171,15 @@ void RunPlanetEditor(Editor& ed, ListWindow& window) {
         list.nameFg = drawnFg;
         list.nameBg = drawnBg;
       } else {
-        DrawListRows(screen, window, ed.save, list);
+        // Only the cursor moved within the page (the marker's moving draws outside the rows), and the
+        // last panel neither ran over nor blanked what ran over before: the other rows show what they
+        // would draw.
+        const bool onlyCursor =
+            untouched && level >= Level::kPage && !panelRanOver && from.RowsSameBesidesCursor(drawn);
+        DrawListRows(screen, window, ed.save, list, onlyCursor ? drawn.cur : 0, onlyCursor ? from.cur : 0);
+        panelRanOver = !list.panelOverflow.empty();
         ShowPlanetDetails(ed, list);
+        panelRanOver = panelRanOver || !list.panelOverflow.empty();
         drawn = from;
         drawnVersion = screen.Version();
         drawnFg = list.nameFg;

@@ -154,7 +154,10 @@ void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& sa
     PlanetList::RowSource& source = list.rowSources[size_t(k - 1)];
     std::string& text = list.rowTexts[size_t(k - 1)];
     if (planet == 0) {
-      if (source.planet != 0 || source.width != width) text.assign(static_cast<size_t>(width), ' ');
+      if (source.planet != 0 || source.width != width) {
+        text.assign(static_cast<size_t>(width), ' ');
+        ++list.textsComposed;
+      }
       source = {0, width, {}};
       continue;
     }
@@ -162,6 +165,7 @@ void ComposeListPage(TextScreen& screen, const ListWindow& w, const SaveGame& sa
     std::copy_n(save.planets[planet].begin(), now.name.size(), now.name.begin());
     if (source.planet == now.planet && source.width == now.width && source.name == now.name) continue;
     source = now;
+    ++list.textsComposed;
     // "[nnn] name", cut or filled to the row's width.
     char line[16];
     size_t length = 0;
@@ -234,17 +238,26 @@ bool PutListRow(TextScreen& screen, PlanetList::RowDrawn& drawn, int row, int co
 
 }  // namespace
 
-void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list) {
+void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save, PlanetList& list, int onlyA,
+                  int onlyB) {
   const int first = list.First();
   list.rowsDrawn.resize(list.rowTexts.size());
   for (int k = 1; k <= list.rowsPerPage; ++k) {
     int n = first + k - 1;
+    const bool planetRow = !list.Empty() && n >= 1 && n <= list.count;
+    if (onlyA != 0 && n != onlyA && n != onlyB) {
+      // Shows what it drew; its owner still passes its pair on to the rows after it.
+      if (planetRow)
+        OwnerColours(GetPlanetField(save.planets[list.planetOrder[n]], planet_field::kOwner), list.nameFg,
+                     list.nameBg);
+      continue;
+    }
     const std::string& text = list.rowTexts[k - 1];
     PlanetList::RowDrawn& drawn = list.rowsDrawn[size_t(k - 1)];
     const int row = w.top + k, col = w.left + 1;
     // The rows that fit are written as cells, which leaves the write position alone: the sort line
     // places it after them.
-    if (list.Empty() || n < 1 || n > list.count) {
+    if (!planetRow) {
       screen.Color(15, 0);
       const Cell blank = screen.ColourCell(' ');
       if (!PutListRow(screen, drawn, row, col, text, {}, blank, blank)) {
@@ -274,6 +287,7 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
     NormalColours(screen);
   }
 
+  NormalColours(screen);  // also where the last rows were passed over
   screen.Locate(w.top, w.left + 1);
   if (list.sortMode >= 0 && list.sortMode < kSortModeCount) {
     // The line its template makes for a mode there is, made in place on every draw.

@@ -30,6 +30,7 @@ struct PlanetList {
     std::array<uint8_t, 11> name{};
   };
   std::vector<RowSource> rowSources;
+  uint64_t textsComposed = 0;  // moves on whenever a row's text is composed anew
   // What each row last drew: a row whose text and colours are the same, onto screen cells that still
   // show what it drew, is not drawn again.
   struct RowDrawn {
@@ -74,5 +75,9 @@ void SetOwnerColours(TextScreen& screen, PlanetList& list, int owner);
 void DrawListFrame(TextScreen& screen, const ListWindow& window, PlanetList& list);
 // The scroll-bar marker and the row texts of the page in view.
 void ComposeListPage(TextScreen& screen, const ListWindow& window, const SaveGame& save, PlanetList& list);
-// The rows from the composed texts, the current one marked, and the sort label on the top edge.
-void DrawListRows(TextScreen& screen, const ListWindow& window, const SaveGame& save, PlanetList& list);
+// The rows from the composed texts, the current one marked, and the sort label on the top edge. Where
+// the caller knows that only the rows of list positions `onlyA` and `onlyB` may draw differently from
+// what they drew last (the others' texts, colours and screen cells are as they were), only those two
+// are drawn; 0 draws every row.
+void DrawListRows(TextScreen& screen, const ListWindow& window, const SaveGame& save, PlanetList& list,
+                  int onlyA = 0, int onlyB = 0);

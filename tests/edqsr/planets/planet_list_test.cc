@@ -287,6 +287,23 @@ TEST(PlanetListScreen, FrameRowsAndColours) {
   EXPECT_EQ(fx.Screen().At(9, 58).fg, 15);
 }
 
+// A panel value too wide for its place runs over the list's rows; the next panel blanks it there, and
+// the rows are whole again after the key that follows.
+TEST(PlanetListScreen, RowsMendedAfterThePanelRanOverThem) {
+  PlanetFixture fx(30);
+  for (int n = 1; n <= 30; ++n) fx.Set(n, pf::kOwner, 1);  // one name colour: only the cursor's rows change
+  fx.Set(1, pf::kNotes, -32768);
+  EXPECT_FALSE(fx.Run({}));
+  EXPECT_EQ(fx.Row(17, 58, 4), "    ");  // the end of the notes' text, in the panel's colours
+  EXPECT_EQ(fx.Screen().At(17, 58).bg, 1);
+  EXPECT_FALSE(fx.Run({kDown, kDown}));
+  EXPECT_EQ(fx.Row(17, 58, 21), "[ 16] Orb16          ");
+  EXPECT_FALSE(fx.Run({kDown, kDown, kDown}));
+  EXPECT_EQ(fx.Row(17, 58, 21), "[ 16] Orb16          ");
+  EXPECT_EQ(fx.Row(5, 58, 21), "[  4]»Orb4           ");
+  EXPECT_EQ(fx.Row(4, 58, 21), "[  3] Orb3           ");
+}
+
 TEST(PlanetListScreen, ScrollBarMarkerRoundsHalvesToEven) {
   struct Case {
     int cur, row;
