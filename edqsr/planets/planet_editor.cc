@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "edqsr/key_help.h"
+#include "edqsr/planets/owner_colours.h"
 #include "edqsr/planets/planet_commands.h"
 #include "edqsr/planets/planet_details.h"
 #include "edqsr/planets/planet_find.h"
@@ -39,10 +40,13 @@ struct RowsAndPanel {
   int32_t lastRecordPosition;
   bool raw, mask;
   bool operator==(const RowsAndPanel&) const = default;
-  // The rows draw the same but for the cursor's.
+  // The rows draw the same but for the cursor's. The owner pair left from before matters only where
+  // the first row's owner has none of its own; every row after takes the pair of a row above it.
   bool RowsSameBesidesCursor(const RowsAndPanel& o) const {
-    return count == o.count && first == o.first && sortMode == o.sortMode && nameFg == o.nameFg &&
-           nameBg == o.nameBg && owners == o.owners && texts == o.texts;
+    int fg = 0, bg = 0;
+    const bool carried = !OwnerColours(owners[0], fg, bg);
+    return count == o.count && first == o.first && sortMode == o.sortMode && owners == o.owners &&
+           texts == o.texts && (!carried || (nameFg == o.nameFg && nameBg == o.nameBg));
   }
 };
 

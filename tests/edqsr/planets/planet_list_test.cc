@@ -302,6 +302,15 @@ TEST(PlanetListScreen, RowsMendedAfterThePanelRanOverThem) {
   EXPECT_EQ(fx.Row(17, 58, 21), "[ 16] Orb16          ");
   EXPECT_EQ(fx.Row(5, 58, 21), "[  4]»Orb4           ");
   EXPECT_EQ(fx.Row(4, 58, 21), "[  3] Orb3           ");
+
+  // The first row's owner has no pair of its own: it takes the one the last panel left, which moves on
+  // with the cursor.
+  PlanetFixture carry(30);
+  const int owners[] = {9, 1, 2, 3};
+  for (int n = 1; n <= 4; ++n) carry.Set(n, pf::kOwner, owners[n - 1]);
+  carry.ed.planetList.currentItem = 2;
+  EXPECT_FALSE(carry.Run({kDown, kDown}));
+  EXPECT_EQ(carry.Screen().At(2, 64).fg, 13);  // planet 3's pair
 }
 
 TEST(PlanetListScreen, ScrollBarMarkerRoundsHalvesToEven) {
