@@ -11,6 +11,11 @@ using Piece = FieldTemplate::Piece;
 
 bool IsField(const Piece& p) { return p.kind != Piece::Kind::kLiteral; }
 
+// The cells a field takes when its value fits: its positions, and a number's sign position after them.
+size_t FieldCells(const Piece& p) {
+  return size_t(p.width + (p.kind == Piece::Kind::kNumber && p.trailingSign));
+}
+
 // A line is made in a buffer here and handed on a buffer at a time: appended to a string, or printed.
 class LineOut {
  public:
@@ -139,8 +144,7 @@ void AppendNumber(LineOut& out, int64_t v, const Piece& field) {
   if (field.trailingSign) out.Put(v < 0 ? '-' : ' ');
 }
 
-void AppendText(LineOut& out, std::string_view s, int width) {
-  const size_t w = static_cast<size_t>(width);
+void AppendText(LineOut& out, std::string_view s, size_t w) {
   out.Put(s.data(), std::min(s.size(), w));
   if (s.size() < w) out.Fill(w - s.size(), ' ');
 }
@@ -156,10 +160,10 @@ void AppendValue(LineOut& out, const FieldValue& value, const Piece& field) {
   if (field.kind == Piece::Kind::kNumber) {
     if (number) return AppendNumber(out, *number, field);
     // Never paired so by the program: keep the text within the field's positions.
-    return AppendText(out, TextOf(value), field.width + (field.trailingSign ? 1 : 0));
+    return AppendText(out, TextOf(value), FieldCells(field));
   }
-  if (!number) return AppendText(out, TextOf(value), field.width);
-  AppendText(out, std::to_string(*number), field.width);
+  if (!number) return AppendText(out, TextOf(value), FieldCells(field));
+  AppendText(out, std::to_string(*number), FieldCells(field));
 }
 
 }  // namespace
@@ -211,7 +215,7 @@ FieldTemplate::FieldTemplate(std::string_view text) {
       continue;
     }
     slots_.push_back({k, blankLine_.size()});
-    blankLine_.append(size_t(piece.width + (piece.kind == Piece::Kind::kNumber && piece.trailingSign)), ' ');
+    blankLine_.append(FieldCells(piece), ' ');
   }
 }
 
@@ -235,7 +239,7 @@ bool WriteInPlace(char* at, const FieldValue& value, const Piece& field) {
     return true;
   }
   // A text takes its field's positions, cut there or ending in the line's blanks.
-  const size_t width = size_t(field.width + (field.kind == Piece::Kind::kNumber && field.trailingSign));
+  const size_t width = FieldCells(field);
   std::string numberText;
   std::string_view text;
   if (number) {

@@ -289,16 +289,6 @@ void DrawListRows(TextScreen& screen, const ListWindow& w, const SaveGame& save,
 
   NormalColours(screen);  // also where the last rows were passed over
   screen.Locate(w.top, w.left + 1);
-  if (list.sortMode >= 0 && list.sortMode < kSortModeCount) {
-    // The line its template makes for a mode there is, made in place on every draw.
-    char line[] = "Sort[ 0]             ";
-    static_assert(sizeof line - 1 == 8 + 13);
-    line[6] = static_cast<char>('0' + list.sortMode);
-    const std::string_view label = kSortLabels[list.sortMode];
-    std::copy_n(label.begin(), std::min<size_t>(label.size(), 13), line + 8);
-    screen.Print(std::string_view(line, sizeof line - 1));
-  } else {
-    static const FieldTemplate sortLine(kSortLine);
-    WriteFields(screen, sortLine, {list.sortMode, SortLabel(list.sortMode)});
-  }
+  static const FieldTemplate sortLine(kSortLine);
+  WriteFields(screen, sortLine, {list.sortMode, FieldText{SortLabel(list.sortMode)}});
 }
