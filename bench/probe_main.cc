@@ -290,7 +290,6 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
              std::string* form = nullptr) {
   // From nothing every cell is written, so no clear is needed (FullLimit weighs one).
   std::string bytes;
-  size_t cost = 0;
   // `before` is the terminal as the frames sent so far left it: its cursor and pen are where they are.
   int atRow = before ? before->CursorRow() : 0, atCol = before ? before->CursorCol() : 0;
   bool penKnown = before != nullptr;
@@ -320,7 +319,6 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
       }
       std::string move;
       AppendCursorMove(move, atRow, atCol, r, c);
-      cost += move.size();
       bytes += move;
       const bool blank = BlankGlyph(cell.glyph);
       // From nothing the attributes in force are unknown (bold, underline, reverse...): the first
@@ -334,7 +332,6 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
       if (newBg) add(ColourParams(cell.bg, false));
       if (text && penKnown && pen.blink != text->blink) add(text->blink ? "5" : "25");
       if (!params.empty()) {
-        cost += 3 + params.size();
         bytes += "\x1b[" + params + "m";
       }
       pen.bg = cell.bg;
@@ -359,17 +356,14 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
         const bool erases = bce && erase.size() + onward.size() < n + past.size();
         if (erases) {
           bytes += erase;
-          cost += erase.size();
         } else {
           bytes.append(n, ' ');
-          cost += n;
         }
         atRow = r;
         atCol = erases ? c : end > cols ? 0 : end;
         c = end;
         continue;
       }
-      cost += cell.glyph.size();
       bytes += cell.glyph;
       atRow = r;
       atCol = c == cols ? 0 : c + 1;
@@ -379,13 +373,13 @@ size_t Limit(const TerminalModel* before, const TerminalModel& after, int rows, 
   if (after.CursorVisible()) {
     std::string move;
     AppendCursorMove(move, atRow, atCol, after.CursorRow(), after.CursorCol());
-    cost += move.size();
     bytes += move;
   }
   // The cursor shown or hidden (from nothing its state is unknown), and a shown one given its shape.
-  if (after.CursorVisible() && (!before || !before->CursorVisible())) cost += 5, bytes += "\x1b[4 q";
+  if (after.CursorVisible() && (!before || !before->CursorVisible())) bytes += "\x1b[4 q";
   if (!before || before->CursorVisible() != after.CursorVisible())
-    cost += 6, bytes += after.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+    bytes += after.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
+  const size_t cost = bytes.size();
   if (form) *form = std::move(bytes);
   return cost;
 }
@@ -412,16 +406,16 @@ size_t FullLimit(const TerminalModel* before, const TerminalModel& after, int ro
     cleared.Play("\x1b[" + std::to_string(before->CursorRow()) + ";" + std::to_string(before->CursorCol()) +
                  "H" + (before->CursorVisible() ? "\x1b[?25h" : "\x1b[?25l"));
   // The colour for the clear, and the clear.
-  std::string clearedForm;
-  size_t viaClear = 3 + sgr.size() + 4 + Limit(&cleared, after, rows, cols, bce, &clearedForm);
-  clearedForm = "\x1b[" + sgr + "m\x1b[2J" + clearedForm;
+  std::string cells;
+  Limit(&cleared, after, rows, cols, bce, &cells);
+  std::string clearedForm = "\x1b[" + sgr + "m\x1b[2J" + cells;
   // From nothing the cursor's state is unknown: showing or hiding it always counts.
-  if (!before && cleared.CursorVisible() == after.CursorVisible()) {
-    viaClear += 6;
+  if (!before && cleared.CursorVisible() == after.CursorVisible())
     clearedForm += after.CursorVisible() ? "\x1b[?25h" : "\x1b[?25l";
-  }
-  if (viaClear < limit && form) *form = std::move(clearedForm);
-  return std::min(limit, viaClear);
+  const size_t viaClear = clearedForm.size();
+  if (viaClear >= limit) return limit;
+  if (form) *form = std::move(clearedForm);
+  return viaClear;
 }
 
 // The picture a terminal shows for a screen: a complete frame played into a model terminal.
@@ -482,12 +476,10 @@ class FramePresenter : public Presenter {
       // The limit's own bytes are a frame too: from the same terminal they must show the same picture.
       TerminalModel viaLimit = shown_;
       viaLimit.Play(form);
-      bool right = viaLimit.CursorVisible() == picture->CursorVisible() &&
-                   (!picture->CursorVisible() || (viaLimit.CursorRow() == picture->CursorRow() &&
-                                                  viaLimit.CursorCol() == picture->CursorCol()));
-      for (int r = 1; r <= caps_.rows; ++r)
-        for (int c = 1; c <= caps_.cols; ++c)
-          right = right && LooksSame(viaLimit.At(r, c), picture->At(r, c));
+      const bool right = viaLimit.CursorVisible() == picture->CursorVisible() &&
+                         (!picture->CursorVisible() || (viaLimit.CursorRow() == picture->CursorRow() &&
+                                                        viaLimit.CursorCol() == picture->CursorCol())) &&
+                         CellsShownWrong(viaLimit, *picture) == 0;
       limitsShownWrong += !right;
       last_ = std::move(picture);
     }
@@ -495,8 +487,7 @@ class FramePresenter : public Presenter {
     if (limits_) {
       // The frames played one after another show what a complete frame shows.
       shown_.Play(out);
-      for (int r = 1; r <= caps_.rows; ++r)
-        for (int c = 1; c <= caps_.cols; ++c) wrongCells += !LooksSame(shown_.At(r, c), last_->At(r, c));
+      wrongCells += CellsShownWrong(shown_, *last_);
     }
   }
   void Pause(int) override {}
@@ -505,6 +496,14 @@ class FramePresenter : public Presenter {
   size_t limitsShownWrong = 0;  // frames whose limit's own bytes would show something else
 
  private:
+  // The cells of the terminal's size that `shown` shows otherwise than `meant`.
+  size_t CellsShownWrong(const TerminalModel& shown, const TerminalModel& meant) const {
+    size_t wrong = 0;
+    for (int r = 1; r <= caps_.rows; ++r)
+      for (int c = 1; c <= caps_.cols; ++c) wrong += !LooksSame(shown.At(r, c), meant.At(r, c));
+    return wrong;
+  }
+
   const ScriptedKeyboard& keys_;
   bool keepBytes_;
   TerminalCaps caps_;
