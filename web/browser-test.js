@@ -240,6 +240,14 @@ const CASES = [
 
 // What the image add-on shows over each cell of the screen: null where no picture is, else a digest of the
 // cell's pixels and whether any of them is lit.
+// Where the terminal's 80 x 25 cells lie on the page: the top left corner and a cell's size.
+async function cellBox(page) {
+  return page.evaluate(() => {
+    const r = window.edqsrTerminal.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
+  });
+}
+
 async function pictureCells(page) {
   return page.evaluate(() => {
     const images = window.edqsrImages();
@@ -330,10 +338,7 @@ async function main() {
       const name = 'wheel';
       const times = await openOn(page, url, original);
       await typeScript(page, 'Enter Enter');
-      const box = await page.evaluate(() => {
-        const r = window.edqsrTerminal.element.querySelector('.xterm-screen').getBoundingClientRect();
-        return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
-      });
+      const box = await cellBox(page);
       // Column 70, row 10: inside the list on the right.
       await page.mouse.move(box.x + 69.5 * box.w, box.y + 9.5 * box.h);
       await page.mouse.wheel({ deltaY: 100 });  // one notch of a wheel
@@ -347,10 +352,7 @@ async function main() {
       const name = 'click';
       const times = await openOn(page, url, original);
       await typeScript(page, 'Enter Enter');
-      const box = await page.evaluate(() => {
-        const r = window.edqsrTerminal.element.querySelector('.xterm-screen').getBoundingClientRect();
-        return { x: r.left, y: r.top, w: r.width / 80, h: r.height / 25 };
-      });
+      const box = await cellBox(page);
       // Column 70, row 6: the list's fifth planet.
       await page.mouse.click(box.x + 69.5 * box.w, box.y + 5.5 * box.h);
       await waitIdle(page);
